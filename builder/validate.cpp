@@ -1,0 +1,73 @@
+#include "builder/config.hpp"
+#include "builder/failure.hpp"
+#include "builder/pipeline.hpp"
+#include "builder/port/exe_folder.hpp"
+#include "builder/port/text_encoding.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace dm::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool meansAbsent(const std::error_code& error) {
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+           error == std::errc::filename_too_long || error == std::errc::invalid_argument ||
+           error == std::errc::no_such_device;
+}
+
+bool isRegularFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && !meansAbsent(error)) throw fs::filesystem_error("status", path, error);
+    return fs::is_regular_file(status);
+}
+
+void checkDiscImage(const fs::path& disc) {
+    if (!isRegularFile(disc)) throw Failure("disc image not found: " + port::pathUtf8(disc));
+    std::string extension = port::pathUtf8(disc.filename().extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (extension != ".gdi" && extension != ".chd") {
+        throw Failure("unsupported disc format (use .gdi or .chd)");
+    }
+}
+
+fs::path resolveKit(const fs::path& requested) {
+    fs::path kit = requested;
+    if (kit.empty()) {
+        const fs::path besideProgram = exeFolder() / "kit";
+        kit = fs::exists(besideProgram / "CMakeLists.txt") ? besideProgram
+                                                           : port::pathFromUtf8(config::devKitFolder);
+    }
+    if (!fs::exists(kit / "CMakeLists.txt")) throw Failure("source kit not found: " + port::pathUtf8(kit));
+    return kit;
+}
+
+fs::path resolveTranslator(const fs::path& requested) {
+    const std::string fileName = std::string("dm-recomp") + config::exeSuffix;
+    fs::path translator = requested;
+    if (translator.empty()) {
+        const fs::path besideProgram = exeFolder() / fileName;
+        translator = fs::exists(besideProgram) ? besideProgram : port::pathFromUtf8(config::devTranslatorPath);
+    }
+    if (!fs::exists(translator)) throw Failure(fileName + " not found");
+    return translator;
+}
+
+} // namespace
+
+void validateStep(RunContext& run) {
+    const fs::path& disc = run.request.discPath;
+    checkDiscImage(disc);
+    fs::create_directories(run.workFolder);
+    run.buildLog.open(run.workFolder / "builder.log");
+    run.kitFolder = resolveKit(run.request.kitFolder);
+    run.translatorPath = resolveTranslator(run.request.translatorPath);
+    run.log("disc: " + port::pathUtf8(disc));
+    run.log("kit: " + port::pathUtf8(run.kitFolder));
+}
+
+} // namespace dm::builder
