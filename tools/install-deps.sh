@@ -7,7 +7,7 @@ packages="
   cmake ninja-build g++ gcc make pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  wine64
+  wine wine64
   genisoimage xorriso mame-tools
   gcc-sh4-linux-gnu binutils-sh4-linux-gnu qemu-user
   clang libclang-rt-14-dev

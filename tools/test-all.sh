@@ -1,0 +1,73 @@
+#!/bin/bash
+# Installs what building needs, builds everything three ways and runs every
+# test: the native build, the native build under AddressSanitizer and
+# UndefinedBehaviorSanitizer (unit tests and fuzzers), and the Windows build
+# under Wine. Build folders go under build/ (override with DM_BUILD_ROOT).
+#
+#   tools/test-all.sh            everything
+#   tools/test-all.sh native     only the native build and its tests
+#   (other single parts: sanitize, windows)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+builds="${DM_BUILD_ROOT:-$root/build}"
+jobs="${DM_JOBS:-$(nproc)}"
+parts="${*:-native sanitize windows}"
+summary=()
+passed=0
+failed=0
+
+"$root/tools/install-deps.sh"
+
+configure_and_build() { # folder, cmake arguments...
+  local folder="$1"; shift
+  cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDM_WERROR=ON "$@" > "$folder.configure.log" 2>&1 \
+    || { cat "$folder.configure.log"; return 1; }
+  ninja -C "$folder" -j "$jobs"
+}
+
+run_ctest() { # name, folder, ctest arguments...
+  local name="$1" folder="$2"; shift 2
+  local log="$folder.ctest.log" status=0
+  (cd "$folder" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log" || status=$?
+  local line total failures
+  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)"
+  total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")"
+  failures="$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")"
+  if [ -z "$line" ]; then total=0; failures=1; fi
+  passed=$((passed + total - failures))
+  failed=$((failed + failures))
+  summary+=("$name: $((total - failures)) passed, $failures failed")
+  return $status
+}
+
+status=0
+mkdir -p "$builds"
+for part in $parts; do
+  echo "=== $part"
+  case "$part" in
+    native)
+      configure_and_build "$builds/native" || { status=1; continue; }
+      run_ctest native "$builds/native" || status=1
+      ;;
+    sanitize)
+      configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON || { status=1; continue; }
+      ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        run_ctest sanitize "$builds/sanitize" -L unit || status=1
+      if [ -x "$root/tools/run-fuzzers.sh" ]; then
+        "$root/tools/run-fuzzers.sh" "${DM_FUZZ_SECONDS:-60}" || status=1
+      fi
+      ;;
+    windows)
+      configure_and_build "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        || { status=1; continue; }
+      DM_WINEPREFIX="$builds/windows/wineprefix" run_ctest windows "$builds/windows" -j 1 || status=1
+      ;;
+    *) echo "unknown part: $part" >&2; exit 2 ;;
+  esac
+done
+
+echo
+printf '%s\n' "${summary[@]}"
+echo "$passed passed, $failed failed"
+exit $status
