@@ -1,0 +1,162 @@
+#include "translator/sh4/emitters.hpp"
+#include "translator/sh4/translate.hpp"
+
+#include <stdexcept>
+
+namespace dm::translator {
+
+void emitHandlerCall(std::ostream& os, std::string_view handler, std::uint32_t offset, std::string_view args) {
+    os << "    if (s." << handler << ") { s.pc = " << Pc{offset} << "; s.set_t(t); s." << handler << "(s" << args
+       << "); t = s.t(); }\n";
+}
+
+std::string controlRegisterName(std::uint16_t w, unsigned lowBits) {
+    const unsigned shape = w & 0xF0FFu;
+    if (shape == 0x003A || shape == 0x4032) return "s.sgr";
+    if (shape == 0x00FA || shape == 0x40F2 || shape == 0x40F6 || shape == 0x40FA) return "s.dbr";
+    if ((w & 0xFu) != lowBits) return "";
+    const unsigned m = (w >> 4) & 0xFu;
+    if (w & 0x80u) return "s.rbank[" + std::to_string(m & 7u) + "]";
+    switch (m) {
+    case 0: return "sr";
+    case 1: return "s.gbr";
+    case 2: return "s.vbr";
+    case 3: return "s.ssr";
+    case 4: return "s.spc";
+    default: return "";
+    }
+}
+
+namespace {
+
+std::string controlRegisterOrFail(std::uint16_t w, unsigned lowBits) {
+    std::string name = controlRegisterName(w, lowBits);
+    if (name.empty()) throw std::runtime_error("unsupported control register");
+    return name;
+}
+
+// Reading SR stores the live T first; writing SR reloads T from it.
+std::string readControl(const std::string& name) {
+    return name == "sr" ? "(s.set_t(t), s.sr)" : name;
+}
+
+std::string writeControl(const std::string& name, std::string_view value) {
+    if (name == "sr") return "s.set_sr(" + std::string(value) + "); t = s.t();";
+    return name + " = " + std::string(value) + ";";
+}
+
+} // namespace
+
+bool emitControlRegisterMove(std::ostream& os, std::uint16_t w) {
+    const OpcodeEntry* entry = findOpcode(w);
+    if (!entry) return false;
+    const std::string rn = "r[" + std::to_string((w >> 8) & 0xFu) + "]";
+    switch (entry->operation) {
+    case Operation::stc:
+        os << "    " << rn << " = " << readControl(controlRegisterOrFail(w, 2)) << ";\n";
+        return true;
+    case Operation::stcL:
+        os << "    { const std::uint32_t v = " << readControl(controlRegisterOrFail(w, 3)) << "; " << rn
+           << " -= 4; bus.write32(" << rn << ", v); }\n";
+        return true;
+    case Operation::ldc:
+        os << "    " << writeControl(controlRegisterOrFail(w, 14), rn) << "\n";
+        return true;
+    case Operation::ldcL:
+        os << "    { const std::uint32_t v = bus.read32(" << rn << "); " << rn << " += 4; "
+           << writeControl(controlRegisterOrFail(w, 7), "v") << " }\n";
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool isRegisterIndirect(Operation operation) {
+    switch (operation) {
+    case Operation::braf:
+    case Operation::bsrf:
+    case Operation::jmp:
+    case Operation::jsr:
+    case Operation::rts:
+    case Operation::rte:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void writeConditional(std::ostream& os, const char* condition, std::uint32_t taken, std::uint32_t notTaken) {
+    os << condition << Pc{taken} << " : " << Pc{notTaken};
+}
+
+// The destination text of a transfer at offset o.
+void writeDestination(std::ostream& os, Operation operation, std::uint16_t w, std::uint32_t o) {
+    const Operands ops = splitOperands(w);
+    const std::uint32_t short_ = o + 4u + 2u * static_cast<std::uint32_t>(ops.imm8);
+    switch (operation) {
+    case Operation::bt: return writeConditional(os, "t ? ", short_, o + 2u);
+    case Operation::bf: return writeConditional(os, "!t ? ", short_, o + 2u);
+    case Operation::btS: return writeConditional(os, "t ? ", short_, o + 4u);
+    case Operation::bfS: return writeConditional(os, "!t ? ", short_, o + 4u);
+    case Operation::bra:
+    case Operation::bsr:
+        os << Pc{o + 4u + 2u * static_cast<std::uint32_t>(ops.disp12)};
+        return;
+    case Operation::braf:
+    case Operation::bsrf:
+        os << Pc{o + 4u} << " + r[" << Dec{ops.n} << "]";
+        return;
+    case Operation::jmp:
+    case Operation::jsr:
+        os << "r[" << Dec{ops.n} << "]";
+        return;
+    case Operation::rts: os << "s.pr"; return;
+    case Operation::rte: os << "s.spc"; return;
+    default: throw std::runtime_error("unknown transfer at offset " + hexLiteral(o));
+    }
+}
+
+} // namespace
+
+void emitTransfer(const TransferContext& context, const OpcodeEntry& entry) {
+    std::ostream& os = context.part;
+    const std::uint32_t o = static_cast<std::uint32_t>(context.position * 2u);
+    const std::uint16_t w = context.image[context.position];
+    const Operation operation = entry.operation;
+    if (isRegisterIndirect(operation)) {
+        ++context.counters.dynamic_transfer_positions;
+        context.dynamic << Hex{o} << '\t' << entry.mnemonic << '\n';
+    }
+    os << "const std::uint32_t target = ";
+    writeDestination(os, operation, w, o);
+    os << ";\n";
+    if (operation == Operation::bsr || operation == Operation::bsrf || operation == Operation::jsr) {
+        os << "s.pr = " << Pc{o + 4u} << ";\n";
+    }
+    if (operation == Operation::rte) os << "s.set_sr(s.ssr); t = s.t();\n";
+    if (entry.delayed) {
+        if (context.position + 1 >= context.image.size()) throw std::runtime_error("delay slot outside the image");
+        emitInstruction(os, context.image[context.position + 1], o + 2u, true);
+    }
+    os << "s.pc = target; s.set_t(t); return;\n";
+}
+
+void emitTrap(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset) {
+    const bool trapa = entry.operation == Operation::trapa;
+    const char* handler = trapa ? "on_trapa" : "on_sleep";
+    os << "s.set_t(t); s.pc = " << Pc{offset} << ";\n";
+    os << "if (!s." << handler << ") throw std::runtime_error(\"missing SH-4 " << handler << " handler\");\n";
+    os << "s." << handler << "(s";
+    if (trapa) os << ", " << Hex{w & 0xFFu};
+    os << ");\n";
+    if (trapa) {
+        os << "if (s.pc == " << Pc{offset} << ") throw std::runtime_error(\"trap handler supplied no destination\");\n";
+    } else {
+        os << "if (s.pc == " << Pc{offset} << ") s.pc += 2;\n";
+    }
+    os << "return;\n";
+}
+
+} // namespace dm::translator
