@@ -2,8 +2,13 @@
 // State and memory bus of the SH-4 runtime, as the translated code sees them.
 // The translated sources include this header as "sh4/image.hpp".
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace zr::sh4 {
 
@@ -12,6 +17,19 @@ inline constexpr std::uint32_t kSrT = 0x00000001u;
 inline constexpr std::uint32_t kSrS = 0x00000002u;
 inline constexpr std::uint32_t kSrQ = 0x00000100u;
 inline constexpr std::uint32_t kSrM = 0x00000200u;
+inline constexpr std::uint32_t kSrRb = 0x20000000u;
+inline constexpr std::uint32_t kSrMd = 0x40000000u;
+/// The SR bits that exist on the SH-4 (T, S, IMASK, Q, M, FD, BL, RB, MD).
+inline constexpr std::uint32_t kSrWritable = 0x700083F3u;
+
+/// FPSCR mode bits.
+inline constexpr std::uint32_t kFpscrRm = 0x00000003u;
+inline constexpr std::uint32_t kFpscrDn = 0x00040000u;
+inline constexpr std::uint32_t kFpscrPr = 0x00080000u;
+inline constexpr std::uint32_t kFpscrSz = 0x00100000u;
+inline constexpr std::uint32_t kFpscrFr = 0x00200000u;
+/// The FPSCR bits that exist on the SH-4.
+inline constexpr std::uint32_t kFpscrWritable = 0x003FFFFFu;
 
 struct Sh4State;
 
@@ -38,7 +56,15 @@ struct Sh4State {
     std::uint32_t sgr = 0;
     std::uint32_t dbr = 0;
     std::uint32_t fpul = 0;
+    /// R0_BANK to R7_BANK of the bank that is not selected: set_sr() swaps
+    /// them with r[0..7] whenever SR.MD and SR.RB change the selection.
     std::array<std::uint32_t, 8> rbank{};
+    /// FR0 to FR15 of the selected floating-point bank, as raw bits (DRn is
+    /// fr[n] high word, fr[n + 1] low word).
+    std::array<std::uint32_t, 16> fr{};
+    /// XF0 to XF15, the other bank; set_fpscr() swaps the banks when FPSCR.FR
+    /// changes.
+    std::array<std::uint32_t, 16> xf{};
     /// Read directly; written only through set_sr() and set_sr_bit().
     std::uint32_t sr = 0x700000F0u;
     /// Read directly; written only through set_fpscr().
@@ -49,6 +75,9 @@ struct Sh4State {
     CacheHandler on_cache;
     StateHandler on_ldtlb;
 
+    /// Set by a handler (for example the exit system call) to end run().
+    bool halted = false;
+
     bool t() const { return (sr & kSrT) != 0; }
     void set_t(bool value) { set_sr_bit(kSrT, value); }
     void set_sr_bit(std::uint32_t mask, bool value) { sr = value ? (sr | mask) : (sr & ~mask); }
@@ -58,16 +87,76 @@ struct Sh4State {
     void set_fpscr(std::uint32_t value);
 };
 
+/// An access outside the mapped memory: names the address, the size and
+/// the direction.
+class BusError : public std::runtime_error {
+public:
+    BusError(std::uint32_t address, unsigned bytes, bool write);
+    std::uint32_t address() const { return address_; }
+    unsigned bytes() const { return bytes_; }
+    bool write() const { return write_; }
+
+private:
+    std::uint32_t address_;
+    unsigned bytes_;
+    bool write_;
+};
+
 /// The memory seen by the translated code. Every load and store of the
 /// translated program goes through these members.
+///
+/// Main RAM is 16 MiB at physical 0x0C000000, little-endian, reached through
+/// the P0 to P3 mirrors (the top three address bits are ignored below
+/// 0xE0000000), so 0x0C010000, 0x8C010000 and 0xAC010000 are the same byte.
+/// Every other address raises BusError. RAM accesses take the inline path.
 class Sh4Bus {
 public:
-    std::uint8_t read8(std::uint32_t address);
-    std::uint16_t read16(std::uint32_t address);
-    std::uint32_t read32(std::uint32_t address);
-    void write8(std::uint32_t address, std::uint8_t value);
-    void write16(std::uint32_t address, std::uint16_t value);
-    void write32(std::uint32_t address, std::uint32_t value);
+    static constexpr std::uint32_t kRamBase = 0x0C000000u;
+    static constexpr std::uint32_t kRamSize = 0x01000000u;
+
+    Sh4Bus();
+    Sh4Bus(const Sh4Bus&) = delete;
+    Sh4Bus& operator=(const Sh4Bus&) = delete;
+    Sh4Bus(Sh4Bus&&) noexcept = default;
+    Sh4Bus& operator=(Sh4Bus&&) noexcept = default;
+
+    std::uint8_t read8(std::uint32_t address) { return load<std::uint8_t>(address); }
+    std::uint16_t read16(std::uint32_t address) { return load<std::uint16_t>(address); }
+    std::uint32_t read32(std::uint32_t address) { return load<std::uint32_t>(address); }
+    void write8(std::uint32_t address, std::uint8_t value) { store(address, value); }
+    void write16(std::uint32_t address, std::uint16_t value) { store(address, value); }
+    void write32(std::uint32_t address, std::uint32_t value) { store(address, value); }
+
+    /// Copies bytes into RAM at an SH-4 address (any mirror); raises BusError
+    /// when they do not fit.
+    void copyIn(std::uint32_t address, const void* data, std::size_t size);
+    /// Offset into RAM of size bytes at address, or -1 when they are not RAM.
+    static std::int64_t ramOffset(std::uint32_t address, std::uint32_t size) {
+        if (address >= 0xE0000000u) return -1;
+        const std::uint32_t offset = (address & 0x1FFFFFFFu) - kRamBase;
+        if (offset > kRamSize - size) return -1;
+        return offset;
+    }
+    std::uint8_t* ram() { return ram_.get(); }
+
+private:
+    template <typename T>
+    T load(std::uint32_t address) {
+        static_assert(std::endian::native == std::endian::little);
+        const std::int64_t offset = ramOffset(address, sizeof(T));
+        if (offset < 0) throw BusError(address, sizeof(T), false);
+        T value;
+        std::memcpy(&value, ram_.get() + offset, sizeof(T));
+        return value;
+    }
+    template <typename T>
+    void store(std::uint32_t address, T value) {
+        const std::int64_t offset = ramOffset(address, sizeof(T));
+        if (offset < 0) throw BusError(address, sizeof(T), true);
+        std::memcpy(ram_.get() + offset, &value, sizeof(T));
+    }
+
+    std::unique_ptr<std::uint8_t[]> ram_;
 };
 
 } // namespace zr::sh4

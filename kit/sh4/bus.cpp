@@ -1,0 +1,31 @@
+#include "sh4/image.hpp"
+
+#include <cstdio>
+
+namespace zr::sh4 {
+
+namespace {
+
+std::string busMessage(std::uint32_t address, unsigned bytes, bool write) {
+    char text[96];
+    std::snprintf(text, sizeof text, "SH-4 %u-bit %s unmapped address 0x%08X", bytes * 8,
+                  write ? "write to" : "read from", static_cast<unsigned>(address));
+    return text;
+}
+
+} // namespace
+
+BusError::BusError(std::uint32_t address, unsigned bytes, bool write)
+    : std::runtime_error(busMessage(address, bytes, write)), address_(address), bytes_(bytes), write_(write) {}
+
+Sh4Bus::Sh4Bus() : ram_(new std::uint8_t[kRamSize]()) {}
+
+void Sh4Bus::copyIn(std::uint32_t address, const void* data, std::size_t size) {
+    if (size == 0) return;
+    if (size > kRamSize) throw BusError(address, static_cast<unsigned>(kRamSize), true);
+    const std::int64_t offset = ramOffset(address, static_cast<std::uint32_t>(size));
+    if (offset < 0) throw BusError(address, static_cast<unsigned>(size), true);
+    std::memcpy(ram_.get() + offset, data, size);
+}
+
+} // namespace zr::sh4

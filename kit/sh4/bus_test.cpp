@@ -1,0 +1,73 @@
+#include "sh4/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zr::sh4 {
+namespace {
+
+TEST(Sh4BusTest, MainRamIsLittleEndianAndSeenThroughEveryMirror) {
+    Sh4Bus bus;
+    bus.write32(0x8C010000u, 0x11223344u);
+    EXPECT_EQ(bus.read8(0x0C010000u), 0x44u);
+    EXPECT_EQ(bus.read16(0xAC010002u), 0x1122u);
+    EXPECT_EQ(bus.read32(0xCC010000u), 0x11223344u);
+    EXPECT_EQ(bus.read32(0x6C010000u), 0x11223344u) << "P0 ignores the top three bits";
+    bus.write16(0x0CFFFFFEu, 0xBEEFu);
+    EXPECT_EQ(bus.read8(0x8CFFFFFFu), 0xBEu);
+    bus.write8(0x0C000000u, 0x7Fu);
+    EXPECT_EQ(bus.read32(0x0C000000u), 0x7Fu);
+}
+
+struct UnmappedCase {
+    std::uint32_t address;
+    unsigned bytes;
+    bool write;
+    const char* message;
+};
+
+TEST(Sh4BusTest, EveryOtherAddressRaisesAnErrorNamingAddressAndSize) {
+    const UnmappedCase cases[] = {
+        {0x00000000u, 4, false, "SH-4 32-bit read from unmapped address 0x00000000"},
+        {0x0BFFFFFFu, 1, false, "SH-4 8-bit read from unmapped address 0x0BFFFFFF"},
+        {0x0D000000u, 2, true, "SH-4 16-bit write to unmapped address 0x0D000000"},
+        {0x0CFFFFFEu, 4, false, "SH-4 32-bit read from unmapped address 0x0CFFFFFE"},
+        {0xEC010000u, 4, true, "SH-4 32-bit write to unmapped address 0xEC010000"},
+        {0xFF000000u, 1, true, "SH-4 8-bit write to unmapped address 0xFF000000"},
+    };
+    Sh4Bus bus;
+    for (const UnmappedCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            if (c.write) {
+                if (c.bytes == 1) bus.write8(c.address, 0);
+                if (c.bytes == 2) bus.write16(c.address, 0);
+                if (c.bytes == 4) bus.write32(c.address, 0);
+            } else {
+                if (c.bytes == 1) bus.read8(c.address);
+                if (c.bytes == 2) bus.read16(c.address);
+                if (c.bytes == 4) bus.read32(c.address);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const BusError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.address(), c.address);
+            EXPECT_EQ(e.bytes(), c.bytes);
+            EXPECT_EQ(e.write(), c.write);
+        }
+    }
+}
+
+TEST(Sh4BusTest, CopyInLoadsAnImageAndRejectsOneThatDoesNotFit) {
+    Sh4Bus bus;
+    const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+    bus.copyIn(0x8C010000u, bytes, sizeof bytes);
+    EXPECT_EQ(bus.read32(0x0C010000u), 0x04030201u);
+    EXPECT_EQ(bus.read8(0x0C010004u), 5u);
+    EXPECT_THROW(bus.copyIn(0x0CFFFFFCu, bytes, sizeof bytes), BusError);
+    EXPECT_THROW(bus.copyIn(0x00010000u, bytes, sizeof bytes), BusError);
+}
+
+} // namespace
+} // namespace zr::sh4

@@ -1,0 +1,49 @@
+#include "sh4/runner.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace zr::sh4 {
+
+namespace {
+
+std::string noCodeMessage(std::uint32_t address) {
+    char text[64];
+    std::snprintf(text, sizeof text, "no translated SH-4 code at address 0x%08X", static_cast<unsigned>(address));
+    return text;
+}
+
+constexpr std::uint32_t kPhysicalMask = 0x1FFFFFFFu;
+
+void loop(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, bool hasStop,
+          std::uint32_t stopAt) {
+    while (!s.halted) {
+        if (hasStop && s.pc == stopAt) return;
+        const std::uint32_t base = aliasFor(image, s.pc);
+        // Without a stop address the stop offset is base - 1 - base, which is
+        // odd, so no case ever matches it.
+        const std::uint32_t stopBefore = hasStop ? stopAt : base - 1u;
+        if (!runBlock(s, bus, base, stopBefore)) throw NoCodeError(s.pc);
+    }
+}
+
+} // namespace
+
+NoCodeError::NoCodeError(std::uint32_t address) : std::runtime_error(noCodeMessage(address)), address_(address) {}
+
+std::uint32_t aliasFor(const ImageMapping& image, std::uint32_t pc) {
+    if (pc - image.base < image.size || pc >= 0xE0000000u) return image.base;
+    const std::uint32_t mirror = (pc & ~kPhysicalMask) | (image.base & kPhysicalMask);
+    if (pc - mirror < image.size) return mirror;
+    return image.base;
+}
+
+void run(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image) {
+    loop(runBlock, s, bus, image, false, 0);
+}
+
+void runUntil(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, std::uint32_t stopAt) {
+    loop(runBlock, s, bus, image, true, stopAt);
+}
+
+} // namespace zr::sh4

@@ -1,0 +1,30 @@
+#include "sh4/image.hpp"
+
+#include <algorithm>
+
+namespace zr::sh4 {
+
+namespace {
+
+/// R0 to R7 come from bank 1 only in privileged mode with SR.RB set.
+bool bankOneSelected(std::uint32_t sr) {
+    return (sr & kSrMd) != 0 && (sr & kSrRb) != 0;
+}
+
+} // namespace
+
+void Sh4State::set_sr(std::uint32_t value) {
+    value &= kSrWritable;
+    if (bankOneSelected(sr) != bankOneSelected(value)) {
+        std::swap_ranges(r.begin(), r.begin() + 8, rbank.begin());
+    }
+    sr = value;
+}
+
+void Sh4State::set_fpscr(std::uint32_t value) {
+    value &= kFpscrWritable;
+    if ((fpscr ^ value) & kFpscrFr) std::swap(fr, xf);
+    fpscr = value;
+}
+
+} // namespace zr::sh4
