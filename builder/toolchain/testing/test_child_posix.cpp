@@ -1,0 +1,40 @@
+#include "builder/toolchain/testing/test_child.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace dm::testing {
+namespace {
+
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) std::exit(98);
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+} // namespace
+
+void writeOut(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes); }
+void writeErr(const std::string& bytes) { writeAll(STDERR_FILENO, bytes); }
+
+void printEnvironment() {
+    for (char** entry = environ; *entry != nullptr; ++entry) writeOut(std::string(*entry) + "\n");
+}
+
+unsigned long startSleeper(const char* self, int milliseconds) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string action = "sleep:" + std::to_string(milliseconds);
+        ::execl("/proc/self/exe", self, action.c_str(), static_cast<char*>(nullptr));
+        ::_exit(97);
+    }
+    return static_cast<unsigned long>(pid);
+}
+
+} // namespace dm::testing

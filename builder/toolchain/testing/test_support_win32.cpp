@@ -1,0 +1,34 @@
+#include "builder/toolchain/testing/test_support.hpp"
+
+#include "builder/port/text_encoding.hpp"
+
+#include <windows.h>
+
+namespace dm::testing {
+
+std::filesystem::path testProgramFolder() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return std::filesystem::path(std::wstring(self, length)).parent_path();
+}
+
+std::filesystem::path helperProgram(const std::string& name) { return testProgramFolder() / (name + ".exe"); }
+
+bool processEnded(unsigned long pid) {
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return true;
+    const bool ended = ::WaitForSingleObject(process, 2000) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+void setVariable(const std::string& name, const char* value) {
+    const std::wstring wideName = dm::port::fromUtf8(name);
+    if (value != nullptr) {
+        ::SetEnvironmentVariableW(wideName.c_str(), dm::port::fromUtf8(value).c_str());
+    } else {
+        ::SetEnvironmentVariableW(wideName.c_str(), nullptr);
+    }
+}
+
+} // namespace dm::testing
