@@ -1,0 +1,83 @@
+#include "builder/disc/disc_platform.hpp"
+
+#include <windows.h>
+
+namespace dm::builder {
+namespace {
+
+HANDLE asHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+} // namespace
+
+SharedReadFile::SharedReadFile(const std::filesystem::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+SharedReadFile::SharedReadFile(SharedReadFile&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = invalid;
+}
+
+SharedReadFile& SharedReadFile::operator=(SharedReadFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        other.handle_ = invalid;
+    }
+    return *this;
+}
+
+SharedReadFile::~SharedReadFile() { close(); }
+
+void SharedReadFile::close() noexcept {
+    if (handle_ != invalid) CloseHandle(asHandle(handle_));
+    handle_ = invalid;
+}
+
+bool SharedReadFile::size(std::uint64_t& bytes) const {
+    LARGE_INTEGER value{};
+    if (!isOpen() || !GetFileSizeEx(asHandle(handle_), &value)) return false;
+    bytes = static_cast<std::uint64_t>(value.QuadPart);
+    return true;
+}
+
+std::size_t SharedReadFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    if (!isOpen()) return 0;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const std::size_t left = count - done;
+        const DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD got = 0;
+        if (!ReadFile(asHandle(handle_), out + done, want, &got, &position) || got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool deviceNamesReserved() { return true; }
+
+std::filesystem::path environmentPath(const std::string& name) {
+    std::wstring wideName(name.begin(), name.end());
+    // Values longer than this are not supported and count as unset.
+    wchar_t value[520];
+    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value, 520);
+    if (length == 0 || length >= 520) return {};
+    return std::filesystem::path(std::wstring(value, length));
+}
+
+std::filesystem::path searchProgram(const std::filesystem::path& fileName) {
+    wchar_t found[520];
+    const DWORD length = SearchPathW(nullptr, fileName.c_str(), nullptr, 520, found, nullptr);
+    if (length == 0 || length >= 520) return {};
+    return std::filesystem::path(std::wstring(found, length));
+}
+
+} // namespace dm::builder

@@ -1,0 +1,138 @@
+#include "builder/disc/sha256.hpp"
+
+#include "builder/disc/disc_platform.hpp"
+#include "builder/disc/sha256_compress.hpp"
+
+#include <cstring>
+#include <vector>
+
+namespace dm::builder {
+namespace {
+
+constexpr std::uint32_t roundConstants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+std::uint32_t loadBigEndian(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+void compressPortable(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+    for (; blocks != 0; --blocks, data += 64) {
+        std::uint32_t w[64];
+        for (int t = 0; t < 16; ++t) w[t] = loadBigEndian(data + 4 * t);
+        for (int t = 16; t < 64; ++t) {
+            const std::uint32_t s0 = rotr(w[t - 15], 7) ^ rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
+            const std::uint32_t s1 = rotr(w[t - 2], 17) ^ rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
+            w[t] = w[t - 16] + s0 + w[t - 7] + s1;
+        }
+        std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+        std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+        for (int t = 0; t < 64; ++t) {
+            const std::uint32_t t1 =
+                h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + roundConstants[t] + w[t];
+            const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            h = g;
+            g = f;
+            f = e;
+            e = d + t1;
+            d = c;
+            c = b;
+            b = a;
+            a = t1 + t2;
+        }
+        state[0] += a; state[1] += b; state[2] += c; state[3] += d;
+        state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+    }
+}
+
+Sha256Compress chosenCompress() {
+    const Sha256Compress accelerated = acceleratedSha256Compress();
+    return accelerated != nullptr ? accelerated : compressPortable;
+}
+
+// Chosen once per process from what the processor offers.
+Sha256Compress compress = chosenCompress();
+
+} // namespace
+
+bool setSha256Acceleration(bool enabled) {
+    const bool previous = compress != compressPortable;
+    compress = enabled ? chosenCompress() : compressPortable;
+    return previous;
+}
+
+Sha256::Sha256()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      block_{} {}
+
+void Sha256::update(const void* data, std::uint64_t length) {
+    auto* in = static_cast<const std::uint8_t*>(data);
+    total_ += length;
+    if (buffered_ != 0) {
+        const std::uint64_t take = std::min<std::uint64_t>(64 - buffered_, length);
+        std::memcpy(block_ + buffered_, in, take);
+        buffered_ += static_cast<std::uint32_t>(take);
+        in += take;
+        length -= take;
+        if (buffered_ < 64) return;
+        compress(state_, block_, 1);
+        buffered_ = 0;
+    }
+    const std::uint64_t blocks = length / 64;
+    if (blocks != 0) compress(state_, in, static_cast<std::size_t>(blocks));
+    in += blocks * 64;
+    length -= blocks * 64;
+    std::memcpy(block_, in, length);
+    buffered_ = static_cast<std::uint32_t>(length);
+}
+
+std::array<std::uint8_t, 32> Sha256::finish() {
+    const std::uint64_t bits = total_ * 8;
+    std::uint8_t padding[72] = {0x80};
+    const std::uint32_t zeros = buffered_ < 56 ? 55 - buffered_ : 119 - buffered_;
+    for (int i = 0; i < 8; ++i) padding[1 + zeros + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    update(padding, 1 + zeros + 8);
+    std::array<std::uint8_t, 32> digest{};
+    for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < 4; ++k) digest[4 * i + k] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * k));
+    }
+    return digest;
+}
+
+std::string Sha256::hexDigest() {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : finish()) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+std::string sha256File(const std::filesystem::path& path) {
+    const SharedReadFile file(path);
+    if (!file.isOpen()) return {};
+    constexpr std::size_t chunk = 1048576;
+    std::vector<std::uint8_t> buffer(chunk);
+    Sha256 sha;
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t got = file.readAt(offset, buffer.data(), chunk);
+        sha.update(buffer.data(), got);
+        offset += got;
+        if (got < chunk) break;
+    }
+    return sha.hexDigest();
+}
+
+} // namespace dm::builder
