@@ -74,6 +74,11 @@ StepBodies standardStepBodies() {
         bodies[index] = [name](RunContext&) { throw Failure(name + " step is not built yet"); };
     }
     bodies[static_cast<std::size_t>(Step::validate)] = validateStep;
+    bodies[static_cast<std::size_t>(Step::toolchain)] = toolchainStep;
+    bodies[static_cast<std::size_t>(Step::disc)] = discStep;
+    bodies[static_cast<std::size_t>(Step::identity)] = identityStep;
+    bodies[static_cast<std::size_t>(Step::extract)] = extractStep;
+    bodies[static_cast<std::size_t>(Step::recompile)] = recompileStep;
     return bodies;
 }
 

@@ -208,10 +208,11 @@ TEST_F(PipelineTest, RelativePathsAreMadeAbsolute) {
 }
 
 TEST_F(PipelineTest, StepsNotYetBuiltSaySo) {
-    bodies = standardStepBodies();
+    const StepBodies standard = standardStepBodies();
+    bodies[index(Step::configure)] = standard[index(Step::configure)];
     const Result result = run();
-    EXPECT_EQ(result.step, Step::toolchain);
-    EXPECT_EQ(result.error, "toolchain step is not built yet");
+    EXPECT_EQ(result.step, Step::configure);
+    EXPECT_EQ(result.error, "configure step is not built yet");
 }
 
 struct ValidateCase {

@@ -3,7 +3,9 @@
 #include "builder/build.hpp"
 #include "builder/build_log.hpp"
 #include "builder/progress.hpp"
+#include "builder/toolchain/toolchain.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,8 +41,9 @@ struct RunContext {
     std::filesystem::path workFolder;   ///< W = O/.dm-build
     std::filesystem::path kitFolder;
     std::filesystem::path translatorPath;
+    Toolchain toolchain;                ///< from the toolchain step
 
-    std::vector<std::uint8_t> bootFile; ///< the boot file's bytes, from identity
+    std::vector<std::byte> bootFile;    ///< the boot file's bytes, from identity
     std::string bootFileName;
     std::string bootDigest;             ///< 64 lower-case hexadecimal digits
 

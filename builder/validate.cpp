@@ -1,10 +1,10 @@
 #include "builder/config.hpp"
+#include "builder/disc_format.hpp"
 #include "builder/failure.hpp"
 #include "builder/pipeline.hpp"
 #include "builder/port/exe_folder.hpp"
 #include "builder/port/text_encoding.hpp"
 
-#include <algorithm>
 #include <system_error>
 
 namespace dm::builder {
@@ -27,9 +27,7 @@ bool isRegularFile(const fs::path& path) {
 
 void checkDiscImage(const fs::path& disc) {
     if (!isRegularFile(disc)) throw Failure("disc image not found: " + port::pathUtf8(disc));
-    std::string extension = port::pathUtf8(disc.filename().extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string extension = discImageExtension(disc);
     if (extension != ".gdi" && extension != ".chd") {
         throw Failure("unsupported disc format (use .gdi or .chd)");
     }

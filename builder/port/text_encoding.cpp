@@ -93,6 +93,14 @@ std::string pathUtf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+std::wstring pathWide(const std::filesystem::path& path) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return path.wstring();
+    } else {
+        return fromUtf8(pathUtf8(path));
+    }
+}
+
 std::filesystem::path pathFromUtf8(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }

@@ -16,6 +16,10 @@ std::wstring fromUtf8(std::string_view utf8);
 /// A path as UTF-8 text for log lines and messages.
 std::string pathUtf8(const std::filesystem::path& path);
 
+/// A path as the wide text that child-process argument lists take: the
+/// native form on Windows, the UTF-8 bytes decoded elsewhere.
+std::wstring pathWide(const std::filesystem::path& path);
+
 /// A path from UTF-8 text (command-line arguments on Linux, test fixtures).
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 
