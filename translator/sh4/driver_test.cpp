@@ -96,6 +96,17 @@ TEST_F(DriverTest, BadImages) {
     EXPECT_EQ(err_, kBadImage);
 }
 
+TEST_F(DriverTest, ImageLargerThanTheOffsetRangeIsRejectedBeforeReading) {
+    // A sparse file: the size alone decides, nothing is read.
+    const fs::path input = writeInput("");
+    std::error_code error;
+    fs::resize_file(input, kMaxImageBytes + 1, error);  // even, one byte past the limit
+    if (error) GTEST_SKIP() << "no sparse file: " << error.message();
+    EXPECT_EQ(run({input, folder_ / "out"}), 1);
+    EXPECT_EQ(err_, kBadImage);
+    EXPECT_FALSE(fs::exists(folder_ / "out"));
+}
+
 TEST_F(DriverTest, ExistingOutputFolderIsLeftAlone) {
     fs::create_directory(folder_ / "out");
     std::ofstream(folder_ / "out" / "keep.txt") << "keep";
