@@ -245,9 +245,8 @@ TEST_F(RunProcess, EmptyMapGivesNoVariables) {
     run({L"env"}, &empty);
     testing::setVariable("DM_RUNNER_MARK", nullptr);
     for (const std::string& line : lines_) {
-        EXPECT_EQ(line.find("DM_RUNNER_MARK"), std::string::npos) << line;
+        EXPECT_TRUE(testing::systemVariable(line.substr(0, line.find('=', 1)))) << line;
     }
-    EXPECT_TRUE(lines_.empty()) << "first: " << lines_.front();
 }
 
 TEST_F(RunProcess, RunsInTheWorkingFolder) {

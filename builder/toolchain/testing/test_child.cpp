@@ -8,6 +8,8 @@
 //   sleep:MS  sleeps                     tree      starts a sleeping grandchild,
 //                                                  says "started" and its id,
 //                                                  sleeps 30 s
+//   leave     starts a sleeping grandchild that does not hold our output,
+//             prints its id and goes on
 #include "builder/toolchain/testing/test_child.hpp"
 
 #include "builder/port/text_encoding.hpp"
@@ -40,6 +42,8 @@ void act(const char* self, const std::string& action) {
         const unsigned long grandchild = dm::testing::startSleeper(self, 30000);
         dm::testing::writeOut("started " + std::to_string(grandchild) + "\n");
         sleepFor(30000);
+    } else if (action == "leave") {
+        dm::testing::writeOut(std::to_string(dm::testing::startDetachedSleeper(self, 30000)) + "\n");
     } else if (startsWith(action, "t:", rest)) dm::testing::writeOut(rest);
     else if (startsWith(action, "err:", rest)) dm::testing::writeErr(rest);
     else if (startsWith(action, "exit:", rest)) std::exit(std::atoi(rest.c_str()));

@@ -16,4 +16,8 @@ void printEnvironment();
 /// handles, and returns its process id.
 unsigned long startSleeper(const char* self, int milliseconds);
 
+/// The same, but the sleeper gets none of our standard handles, so it does
+/// not keep our output pipe open.
+unsigned long startDetachedSleeper(const char* self, int milliseconds);
+
 } // namespace dm::testing

@@ -1,6 +1,7 @@
 #include "builder/toolchain/testing/test_child.hpp"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +19,22 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
+unsigned long forkSleeper(const char* self, int milliseconds, bool detached) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (detached) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        const std::string action = "sleep:" + std::to_string(milliseconds);
+        ::execl("/proc/self/exe", self, action.c_str(), static_cast<char*>(nullptr));
+        ::_exit(97);
+    }
+    return static_cast<unsigned long>(pid);
+}
+
 } // namespace
 
 void writeOut(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes); }
@@ -27,14 +44,10 @@ void printEnvironment() {
     for (char** entry = environ; *entry != nullptr; ++entry) writeOut(std::string(*entry) + "\n");
 }
 
-unsigned long startSleeper(const char* self, int milliseconds) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const std::string action = "sleep:" + std::to_string(milliseconds);
-        ::execl("/proc/self/exe", self, action.c_str(), static_cast<char*>(nullptr));
-        ::_exit(97);
-    }
-    return static_cast<unsigned long>(pid);
+unsigned long startSleeper(const char* self, int milliseconds) { return forkSleeper(self, milliseconds, false); }
+
+unsigned long startDetachedSleeper(const char* self, int milliseconds) {
+    return forkSleeper(self, milliseconds, true);
 }
 
 } // namespace dm::testing

@@ -36,23 +36,34 @@ void printEnvironment() {
     ::FreeEnvironmentStringsW(strings);
 }
 
-unsigned long startSleeper(const char*, int milliseconds) {
+namespace {
+
+unsigned long startSleeper(int milliseconds, bool detached) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" sleep:" + std::to_wstring(milliseconds);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (!detached) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+    if (!::CreateProcessW(self, commandLine.data(), nullptr, nullptr, detached ? FALSE : TRUE, 0, nullptr, nullptr,
+                          &startup, &started)) {
         std::exit(97);
     }
     ::CloseHandle(started.hThread);
     ::CloseHandle(started.hProcess);
     return started.dwProcessId;
 }
+
+} // namespace
+
+unsigned long startSleeper(const char*, int milliseconds) { return startSleeper(milliseconds, false); }
+
+unsigned long startDetachedSleeper(const char*, int milliseconds) { return startSleeper(milliseconds, true); }
 
 } // namespace dm::testing

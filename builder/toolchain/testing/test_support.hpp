@@ -17,6 +17,10 @@ std::filesystem::path helperProgram(const std::string& name);
 /// it to go, so that a process being torn down is not counted as alive).
 bool processEnded(unsigned long pid);
 
+/// True for the variables that the system itself gives every process, even
+/// one started with an empty environment (Wine adds its own).
+bool systemVariable(const std::string& name);
+
 /// Sets an environment variable of the test process, or removes it when
 /// `value` is null.
 void setVariable(const std::string& name, const char* value);

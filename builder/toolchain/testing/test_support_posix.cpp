@@ -28,6 +28,8 @@ bool processEnded(unsigned long pid) {
     return false;
 }
 
+bool systemVariable(const std::string&) { return false; }
+
 void setVariable(const std::string& name, const char* value) {
     if (value != nullptr) {
         ::setenv(name.c_str(), value, 1);

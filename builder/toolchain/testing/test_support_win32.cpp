@@ -22,6 +22,10 @@ bool processEnded(unsigned long pid) {
     return ended;
 }
 
+bool systemVariable(const std::string& name) {
+    return name.rfind("WINE", 0) == 0 || name == "SystemDrive" || name == "SystemRoot";
+}
+
 void setVariable(const std::string& name, const char* value) {
     const std::wstring wideName = dm::port::fromUtf8(name);
     if (value != nullptr) {
