@@ -120,7 +120,7 @@ bool emitAlu(std::ostream& os, std::uint16_t w, std::uint32_t offset) {
         emitHandlerCall(os, "on_sleep", offset, "");
         return true;
     }
-    return emitControlRegisterMove(os, w);
+    return emitControlRegisterMove(os, *entry, w);
 }
 
 } // namespace dm::translator

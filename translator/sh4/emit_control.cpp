@@ -49,9 +49,12 @@ std::string writeControl(const std::string& name, std::string_view value) {
 
 bool emitControlRegisterMove(std::ostream& os, std::uint16_t w) {
     const OpcodeEntry* entry = findOpcode(w);
-    if (!entry) return false;
+    return entry && emitControlRegisterMove(os, *entry, w);
+}
+
+bool emitControlRegisterMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w) {
     const std::string rn = "r[" + std::to_string((w >> 8) & 0xFu) + "]";
-    switch (entry->operation) {
+    switch (entry.operation) {
     case Operation::stc:
         os << "    " << rn << " = " << readControl(controlRegisterOrFail(w, 2)) << ";\n";
         return true;

@@ -99,9 +99,12 @@ bool emitSystemRegisterMove(std::ostream& os, Operation operation, const Operand
 
 bool emitFpu(std::ostream& os, std::uint16_t w) {
     const OpcodeEntry* entry = findOpcode(w);
-    if (!entry) return false;
+    return entry && emitFpu(os, *entry, w);
+}
+
+bool emitFpu(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w) {
     const Operands ops = splitOperands(w);
-    const Operation operation = entry->operation;
+    const Operation operation = entry.operation;
     if (const char* name = singleFieldFunction(operation)) {
         os << "    " << kFpu << name << "(s, " << ops.n << ");\n";
         return true;

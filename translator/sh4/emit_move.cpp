@@ -110,12 +110,15 @@ void emitMemoryMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w,
 
 bool emitMove(std::ostream& os, std::uint16_t w, std::uint32_t offset) {
     const OpcodeEntry* entry = findOpcode(w);
-    if (!entry) return false;
-    switch (entry->operation) {
+    return entry && emitMove(os, *entry, w, offset);
+}
+
+bool emitMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset) {
+    switch (entry.operation) {
     case Operation::movB:
     case Operation::movW:
     case Operation::movL:
-        emitMemoryMove(os, *entry, w, offset);
+        emitMemoryMove(os, entry, w, offset);
         return true;
     case Operation::mova:
         os << "    r[0] = " << Pc{longPcTarget(offset, w & 0xFFu)} << ";\n";

@@ -20,10 +20,16 @@ std::string writeExpression(unsigned size, std::string_view address, std::string
 
 /// mov.b, mov.w, mov.l in their memory forms and mova; false for anything else.
 bool emitMove(std::ostream& os, std::uint16_t w, std::uint32_t offset);
+/// The same for a row already looked up; throws "unsupported memory
+/// addressing mode" for a move form it does not know.
+bool emitMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset);
 
 /// Floating-point instructions and the system-register moves lds, lds.l, sts,
 /// sts.l; false for anything else.
 bool emitFpu(std::ostream& os, std::uint16_t w);
+/// The same for a row already looked up; throws "unsupported fmov form" and
+/// "unsupported system register" where the word does not fit the row.
+bool emitFpu(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w);
 
 /// Integer instructions not written by emitInstruction itself, plus the
 /// control-register moves, the cache hooks, ldtlb and a sleep in a delay slot.
@@ -38,6 +44,9 @@ std::string controlRegisterName(std::uint16_t w, unsigned lowBits);
 
 /// ldc, ldc.l, stc, stc.l; false for anything else.
 bool emitControlRegisterMove(std::ostream& os, std::uint16_t w);
+/// The same for a row already looked up; throws "unsupported control
+/// register" when the word names none.
+bool emitControlRegisterMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w);
 
 /// What a transfer sequence needs besides the part file's stream.
 struct TransferContext {

@@ -321,6 +321,34 @@ TEST(EmitInstruction, InternalFailures) {
     }
 }
 
+// The guards between the table and the emitters, reached with rows that do
+// not fit their words.
+TEST(EmitInstruction, EmitterGuards) {
+    std::ostringstream os;
+    const auto expectMessage = [](auto&& emit, const char* message) {
+        try {
+            emit();
+            ADD_FAILURE() << "no failure, expected " << message;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    };
+    const OpcodeEntry movLRegister{0xF00F, 0x6003, "mov.l", Operation::movL, OperandForm::rmRn, false};
+    expectMessage([&] { emitMove(os, movLRegister, 0x6123, 0); }, "unsupported memory addressing mode");
+    const OpcodeEntry fmovOther{0xF00F, 0xF00C, "fmov", Operation::fmov, OperandForm::frmFrn, false};
+    expectMessage([&] { emitFpu(os, fmovOther, 0xF12D); }, "unsupported fmov form");
+    const OpcodeEntry ldsAny{0xF0FF, 0x400A, "lds", Operation::lds, OperandForm::rnSr, false};
+    expectMessage([&] { emitFpu(os, ldsAny, 0x413A); }, "unsupported system register");
+    const OpcodeEntry stcAny{0xF00F, 0x0002, "stc", Operation::stc, OperandForm::crRn, false};
+    expectMessage([&] { emitControlRegisterMove(os, stcAny, 0x0152); }, "unsupported control register");
+    const std::vector<std::uint16_t> image = {0x0009, 0x0009};
+    CoverageCounters counters;
+    std::ostringstream dynamic;
+    const OpcodeEntry nop{0xFFFF, 0x0009, "nop", Operation::nop, OperandForm::none, false};
+    expectMessage([&] { emitTransfer(TransferContext{os, dynamic, image, 1, counters}, nop); },
+                  "unknown transfer at offset 0x2u");
+}
+
 TEST(EmitInstruction, EveryLegalWordOutsideTransfersHasText) {
     // The table and the emitters agree: no legal word reaches an internal failure.
     for (std::uint32_t w = 0; w < 65536; ++w) {
