@@ -1,12 +1,34 @@
 #!/bin/sh
-# Runs a Windows test program under Wine with a prefix of its own inside the
-# build tree (DM_WINEPREFIX, or wineprefix beside the program), quietly.
+# Runs a Windows program under Wine, quietly, in a prefix of the build tree:
+# DM_WINEPREFIX if set, else "wineprefix" in the nearest folder above the
+# program that holds CMakeCache.txt, else beside the program. The prefix is
+# made once, under a lock, so that Wine's first-start messages never mix with
+# the program's own output.
 set -e
 prog="$1"
 if [ -z "$WINEPREFIX" ]; then
-  WINEPREFIX="${DM_WINEPREFIX:-$(cd "$(dirname "$prog")" && pwd)/wineprefix}"
+  if [ -n "$DM_WINEPREFIX" ]; then
+    WINEPREFIX="$DM_WINEPREFIX"
+  else
+    dir="$(cd "$(dirname "$prog")" && pwd)"
+    tree="$dir"
+    while [ "$tree" != "/" ] && [ ! -f "$tree/CMakeCache.txt" ]; do tree="$(dirname "$tree")"; done
+    [ -f "$tree/CMakeCache.txt" ] || tree="$dir"
+    WINEPREFIX="$tree/wineprefix"
+  fi
 fi
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wineboot --init > /dev/null 2>&1 || true
+      wineserver -w || true
+    fi
+  ) 9> "$WINEPREFIX.lock"
+fi
 exec wine "$@"

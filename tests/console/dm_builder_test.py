@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Drives the real dm-builder program: command-line texts, exit codes and the
-two output modes. Usage: dm_builder_test.py PATH/TO/dm-builder"""
+two output modes.
+
+    dm_builder_test.py PATH/TO/dm-builder              native program
+    dm_builder_test.py --wine PATH/TO/dm-builder.exe   Windows program under
+        tools/wine-run.sh: the command-line texts and a non-ASCII path"""
 import os
 import subprocess
 import sys
@@ -8,6 +12,7 @@ import tempfile
 import unittest
 
 BUILDER = None
+LAUNCHER = []
 EXE = ".exe" if os.name == "nt" else ""
 
 SHORT_USAGE = "usage: dm-builder --disc DISC.(gdi|chd) --out FOLDER\n"
@@ -16,7 +21,8 @@ LONG_USAGE = ("usage: dm-builder --disc DISC.(gdi|chd) --out FOLDER [--saves-por
 
 
 def run(*args, cwd=None):
-    done = subprocess.run([BUILDER, *args], capture_output=True, text=True, cwd=cwd, timeout=60)
+    done = subprocess.run([*LAUNCHER, BUILDER, *args], capture_output=True, text=True, cwd=cwd, timeout=120,
+                          encoding="utf-8")
     return done.returncode, done.stdout, done.stderr
 
 
@@ -32,6 +38,15 @@ class CommandLine(unittest.TestCase):
         for args, error in cases:
             with self.subTest(args=args):
                 self.assertEqual(run(*args), (2, "", error))
+
+
+class NonAsciiPath(unittest.TestCase):
+    def test_missing_image_with_a_non_ascii_name_is_named_in_utf8(self):
+        with tempfile.TemporaryDirectory() as temp:
+            code, out, err = run("--disc", "Cora\u00e7\u00e3o \u30b2\u30fc\u30e0.gdi", "--out", "o", cwd=temp)
+            self.assertEqual(code, 1)
+            self.assertTrue(err.startswith("build failed: disc image not found: "), err)
+            self.assertTrue(err.endswith("Cora\u00e7\u00e3o \u30b2\u30fc\u30e0.gdi\n"), err)
 
 
 class Runs(unittest.TestCase):
@@ -98,5 +113,9 @@ class Runs(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--wine":
+        del sys.argv[1]
+        LAUNCHER = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine-run.sh")]
+        del Runs  # its paths are Linux paths; the Windows program sees them through a drive letter
     BUILDER = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)
