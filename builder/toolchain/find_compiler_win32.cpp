@@ -30,7 +30,7 @@ std::filesystem::path programFilesX86() {
 std::wstring commandInterpreter() {
     wchar_t folder[MAX_PATH];
     const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"cmd.exe";
+    if (length == 0 || length >= MAX_PATH) throw Failure("cannot start cmd.exe: the system folder is unknown");
     return (std::filesystem::path(std::wstring(folder, length)) / L"cmd.exe").wstring();
 }
 

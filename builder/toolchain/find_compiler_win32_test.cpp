@@ -167,6 +167,8 @@ TEST_F(FindVisualStudio, ReportsEachMissingPiece) {
         {"only line ends", [&] { locatorPrints("\r\n\r\n"); }, noCompiler},
         {"no output", [&] { locatorPrints(""); }, noCompiler},
         {"no locator", [&] { fs::remove(installer_ / "vswhere.exe"); }, notFound},
+        {"empty variable", [&] { ::SetEnvironmentVariableW(L"ProgramFiles(x86)", L""); },
+         "ProgramFiles(x86) is not set"},
         {"no variable", [&] { ::SetEnvironmentVariableW(L"ProgramFiles(x86)", nullptr); },
          "ProgramFiles(x86) is not set"},
     };
