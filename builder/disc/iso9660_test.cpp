@@ -276,7 +276,7 @@ TEST(IsSafeDiscPath, Rules) {
     const Case cases[] = {
         {"", false},         {"/A", false},       {"A\\B", false},  {"A:B", false},  {"A//B", false},
         {"A/", false},       {"A/./B", false},    {"A/../B", false}, {".", false},   {"..", false},
-        {"A", true},         {"README.TXT", true}, {"A/B", true},    {"...", true},  {"A/.B", true},
+        {"A", true},         {"README.TXT", true}, {"A/B", true},    {"A..B", true},  {"A/.B", true},
     };
     for (const auto& c : cases) EXPECT_EQ(isSafeDiscPath(c.path), c.safe) << c.path;
 }

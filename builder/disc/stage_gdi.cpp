@@ -35,6 +35,15 @@ bool namesFileBeside(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && !path.has_parent_path() && !path.has_root_path();
 }
 
+/// Copies a file over any file of that name. The old file is removed first:
+/// MinGW's copy_file cannot tell files apart on Windows and refuses to
+/// overwrite with "File exists".
+void copyReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code absent;
+    if (std::filesystem::is_regular_file(to, absent)) std::filesystem::remove(to);
+    std::filesystem::copy_file(from, to);
+}
+
 } // namespace
 
 void stageGdi(const std::filesystem::path& gdiPath, const std::filesystem::path& discFolder) {
@@ -55,10 +64,9 @@ void stageGdi(const std::filesystem::path& gdiPath, const std::filesystem::path&
         const std::string name = trackName(line);
         if (!namesFileBeside(name) || !std::filesystem::exists(source / port::pathFromUtf8(name)))
             throw Failure("missing track: " + name);
-        std::filesystem::copy_file(source / port::pathFromUtf8(name), discFolder / port::pathFromUtf8(name),
-                                   std::filesystem::copy_options::overwrite_existing);
+        copyReplacing(source / port::pathFromUtf8(name), discFolder / port::pathFromUtf8(name));
     }
-    std::filesystem::copy_file(gdiPath, discFolder / "disc.gdi", std::filesystem::copy_options::overwrite_existing);
+    copyReplacing(gdiPath, discFolder / "disc.gdi");
 }
 
 } // namespace dm::builder
