@@ -1,6 +1,7 @@
 // Runs translated code on the kit runtime: the contract of runBlock for a
 // small image (data/run_block.bin, translated at build time).
-//   position 0: mov #5,r1   1: add #1,r1   2: rts   3..127: nop
+//   position 0: mov #5,r1   1: add #1,r1   2: rts   3: nop
+//   position 4: shld r0,r1   5: rts   6: nop   7: shad r0,r1   8: rts   9..127: nop
 //   position 128: an illegal word   129: nop
 #include "sh4/image.hpp"
 
@@ -63,12 +64,38 @@ TEST_F(RunBlockTest, EntersInTheMiddle) {
 
 TEST_F(RunBlockTest, FallsOffThePageAndTheImage) {
     s.set_t(true);
-    EXPECT_TRUE(run(kBase + 6));
+    EXPECT_TRUE(run(kBase + 18));
     EXPECT_EQ(s.pc, kBase + 256);                   // first address of the next page
     EXPECT_TRUE(s.t());
     EXPECT_TRUE(run(kBase + 258));
     EXPECT_EQ(s.pc, kBase + kSize);
     EXPECT_FALSE(run(s.pc));
+}
+
+TEST_F(RunBlockTest, ShiftCountsOfThirtyTwo) {
+    struct Case {
+        std::uint32_t entry;  // shld or shad
+        std::int32_t count;
+        std::uint32_t value;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {kBase + 8, -32, 0x80001234u, 0u},            // shld: logical shift by 32 clears
+        {kBase + 8, 32, 0x80001234u, 0x80001234u},    // 32 & 31 = 0: unchanged
+        {kBase + 8, -4, 0x80001234u, 0x08000123u},
+        {kBase + 14, -32, 0x80001234u, 0xFFFFFFFFu},  // shad: arithmetic shift by 32 fills with the sign
+        {kBase + 14, -32, 0x00001234u, 0u},
+        {kBase + 14, 32, 0x80001234u, 0x80001234u},
+        {kBase + 14, 4, 0x00001234u, 0x00012340u},
+    };
+    for (const Case& c : cases) {
+        s.r[0] = static_cast<std::uint32_t>(c.count);
+        s.r[1] = c.value;
+        s.pr = 0x8C000300u;
+        EXPECT_TRUE(run(c.entry));
+        EXPECT_EQ(s.r[1], c.expected) << "entry " << std::hex << c.entry << " count " << std::dec << c.count;
+        EXPECT_EQ(s.pc, 0x8C000300u);
+    }
 }
 
 TEST_F(RunBlockTest, IllegalWordRaisesWhenExecuted) {
