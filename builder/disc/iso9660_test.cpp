@@ -266,6 +266,10 @@ TEST(BuildDiscIndex, RefusesUnsafeNames) {
         std::memcpy(p.root().data() + p.rootRecord("A.;1") + 33, c.identifier, 4);
         EXPECT_EQ(errorOf([&] { buildDiscIndex(p.disc); }), c.error) << c.identifier;
     }
+    // A device name is refused only where writing it would reach a device.
+    Patchable p("single");
+    std::memcpy(p.root().data() + p.rootRecord("A.;1") + 33, "NUL;", 4);
+    EXPECT_EQ(errorOf([&] { buildDiscIndex(p.disc); }), deviceNamesReserved() ? "unsafe path on the disc: NUL" : "");
 }
 
 TEST(IsSafeDiscPath, Rules) {
