@@ -7,9 +7,10 @@ namespace zr::sh4 {
 namespace {
 
 std::string busMessage(std::uint32_t address, unsigned bytes, bool write) {
+    const bool misaligned = bytes <= 8 && (address & (bytes - 1)) != 0;
     char text[96];
-    std::snprintf(text, sizeof text, "SH-4 %u-bit %s unmapped address 0x%08X", bytes * 8,
-                  write ? "write to" : "read from", static_cast<unsigned>(address));
+    std::snprintf(text, sizeof text, "SH-4 %u-bit %s %s address 0x%08X", bytes * 8, write ? "write to" : "read from",
+                  misaligned ? "misaligned" : "unmapped", static_cast<unsigned>(address));
     return text;
 }
 
@@ -17,6 +18,8 @@ std::string busMessage(std::uint32_t address, unsigned bytes, bool write) {
 
 BusError::BusError(std::uint32_t address, unsigned bytes, bool write)
     : std::runtime_error(busMessage(address, bytes, write)), address_(address), bytes_(bytes), write_(write) {}
+
+void BusError::raise(std::uint32_t address, unsigned bytes, bool write) { throw BusError(address, bytes, write); }
 
 Sh4Bus::Sh4Bus() : ram_(new std::uint8_t[kRamSize]()) {}
 

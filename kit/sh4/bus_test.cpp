@@ -32,7 +32,10 @@ TEST(Sh4BusTest, EveryOtherAddressRaisesAnErrorNamingAddressAndSize) {
         {0x00000000u, 4, false, "SH-4 32-bit read from unmapped address 0x00000000"},
         {0x0BFFFFFFu, 1, false, "SH-4 8-bit read from unmapped address 0x0BFFFFFF"},
         {0x0D000000u, 2, true, "SH-4 16-bit write to unmapped address 0x0D000000"},
-        {0x0CFFFFFEu, 4, false, "SH-4 32-bit read from unmapped address 0x0CFFFFFE"},
+        {0x0D000000u, 8, false, "SH-4 64-bit read from unmapped address 0x0D000000"},
+        {0x0C000004u, 8, true, "SH-4 64-bit write to misaligned address 0x0C000004"},
+        {0x0C000002u, 4, false, "SH-4 32-bit read from misaligned address 0x0C000002"},
+        {0x8C000001u, 2, true, "SH-4 16-bit write to misaligned address 0x8C000001"},
         {0xEC010000u, 4, true, "SH-4 32-bit write to unmapped address 0xEC010000"},
         {0xFF000000u, 1, true, "SH-4 8-bit write to unmapped address 0xFF000000"},
     };
@@ -40,7 +43,9 @@ TEST(Sh4BusTest, EveryOtherAddressRaisesAnErrorNamingAddressAndSize) {
     for (const UnmappedCase& c : cases) {
         SCOPED_TRACE(c.message);
         try {
-            if (c.write) {
+            if (c.bytes == 8) {
+                BusError::raise(c.address, c.bytes, c.write);
+            } else if (c.write) {
                 if (c.bytes == 1) bus.write8(c.address, 0);
                 if (c.bytes == 2) bus.write16(c.address, 0);
                 if (c.bytes == 4) bus.write32(c.address, 0);

@@ -39,8 +39,17 @@ T flush(const Sh4State& s, T value) {
     return value;
 }
 
-void setSingle(Sh4State& s, unsigned n, float value) { s.fr[n] = std::bit_cast<std::uint32_t>(flush(s, value)); }
-void setDouble(Sh4State& s, unsigned n, double value) { setPair(s, n, flush(s, value)); }
+/// Every NaN that an operation produces is the SH-4's one quiet NaN (whose
+/// top fraction bit is clear), whatever NaN the host made.
+constexpr std::uint32_t kSingleNan = 0x7FBFFFFFu;
+constexpr std::uint64_t kDoubleNan = 0x7FF7FFFFFFFFFFFFull;
+
+void setSingle(Sh4State& s, unsigned n, float value) {
+    s.fr[n] = std::isnan(value) ? kSingleNan : std::bit_cast<std::uint32_t>(flush(s, value));
+}
+void setDouble(Sh4State& s, unsigned n, double value) {
+    setPair(s, n, std::isnan(value) ? std::bit_cast<double>(kDoubleNan) : flush(s, value));
+}
 float in(const Sh4State& s, unsigned n) { return flush(s, single(s, n)); }
 double inPair(const Sh4State& s, unsigned n) { return flush(s, pair(s, n)); }
 
@@ -93,6 +102,7 @@ std::uint32_t* pairRegisters(Sh4State& s, unsigned field) {
 }
 
 void loadPair(Sh4State& s, Sh4Bus& bus, unsigned field, std::uint32_t address) {
+    if (address & 7u) BusError::raise(address, 8, false);
     // Little-endian 64-bit access: the high word (FRn) lies at address + 4.
     const std::uint32_t low = bus.read32(address);
     const std::uint32_t high = bus.read32(address + 4);
@@ -102,6 +112,7 @@ void loadPair(Sh4State& s, Sh4Bus& bus, unsigned field, std::uint32_t address) {
 }
 
 void storePair(Sh4State& s, Sh4Bus& bus, unsigned field, std::uint32_t address) {
+    if (address & 7u) BusError::raise(address, 8, true);
     const std::uint32_t* reg = pairRegisters(s, field);
     bus.write32(address, reg[1]);
     bus.write32(address + 4, reg[0]);
@@ -173,7 +184,8 @@ void cnvsd(Sh4State& s, unsigned n) {
 
 void cnvds(Sh4State& s, unsigned n) {
     Rounding rounding(s);
-    s.fpul = std::bit_cast<std::uint32_t>(flush(s, static_cast<float>(inPair(s, n))));
+    const float value = static_cast<float>(inPair(s, n));
+    s.fpul = std::isnan(value) ? kSingleNan : std::bit_cast<std::uint32_t>(flush(s, value));
 }
 
 // fsca: the low 16 bits of FPUL are the angle, 0x10000 being a full turn.

@@ -257,11 +257,44 @@ TEST_F(FpuFixture, PairMovesReachTheOtherBankAndUseEightBytes) {
     EXPECT_EQ(bus.read32(0x0C0001FCu), 0x22222222u);
     s.r[0] = 0x10;
     mov_load_idx(s, bus, 11, 1); // fmov.d @(r0,r1),xd10 reads 0x0C000118
+    s.r[0] = 4;
+    EXPECT_THROW(mov_load_idx(s, bus, 11, 1), BusError) << "64-bit moves need eight-byte alignment";
     bus.write32(0x0C000300u, 0);
     s.r[3] = 0x0C000300u;
     mov_store(s, bus, 3, 8);
     EXPECT_EQ(bus.read32(0x0C000300u), 0x11111111u);
     EXPECT_EQ(bus.read32(0x0C000304u), 0x22222222u);
+}
+
+} // namespace
+} // namespace zr::sh4::fpu
+
+namespace zr::sh4::fpu {
+namespace {
+
+TEST_F(FpuFixture, NanResultsAreTheSh4QuietNan) {
+    single(1, -1.0f);
+    sqrt(s, 1);
+    EXPECT_EQ(s.fr[1], 0x7FBFFFFFu);
+    single(2, std::numeric_limits<float>::infinity());
+    single(3, -std::numeric_limits<float>::infinity());
+    arith(s, Arith::add, 2, 3);
+    EXPECT_EQ(s.fr[2], 0x7FBFFFFFu);
+    s.fr[4] = 0xFFC00001u; // a NaN with payload and sign
+    single(5, 1.0f);
+    arith(s, Arith::mul, 5, 4);
+    EXPECT_EQ(s.fr[5], 0x7FBFFFFFu);
+    neg(s, 4);
+    EXPECT_EQ(s.fr[4], 0x7FC00001u) << "fneg only flips the sign";
+    cnvsd(s, 6); // FPUL still 0
+    s.fpul = 0x7FC00000u;
+    cnvsd(s, 6);
+    EXPECT_EQ(s.fr[6], 0x7FF7FFFFu);
+    EXPECT_EQ(s.fr[7], 0xFFFFFFFFu);
+    s.set_fpscr(kFpscrPr);
+    cnvds(s, 6);
+    EXPECT_EQ(s.fpul, 0x7FBFFFFFu);
+    EXPECT_FALSE(cmp_eq(s, 6, 6)) << "NaN is unequal to itself";
 }
 
 } // namespace

@@ -87,11 +87,14 @@ struct Sh4State {
     void set_fpscr(std::uint32_t value);
 };
 
-/// An access outside the mapped memory: names the address, the size and
-/// the direction.
+/// An access outside the mapped memory, or one that is not aligned to its
+/// size (an address error on the SH-4): names the address, the size and the
+/// direction.
 class BusError : public std::runtime_error {
 public:
     BusError(std::uint32_t address, unsigned bytes, bool write);
+    /// Raises the error that fits an access that failed the fast path.
+    [[noreturn]] static void raise(std::uint32_t address, unsigned bytes, bool write);
     std::uint32_t address() const { return address_; }
     unsigned bytes() const { return bytes_; }
     bool write() const { return write_; }
@@ -108,7 +111,8 @@ private:
 /// Main RAM is 16 MiB at physical 0x0C000000, little-endian, reached through
 /// the P0 to P3 mirrors (the top three address bits are ignored below
 /// 0xE0000000), so 0x0C010000, 0x8C010000 and 0xAC010000 are the same byte.
-/// Every other address raises BusError. RAM accesses take the inline path.
+/// Every other address raises BusError, as does an access whose address is
+/// not a multiple of its size. RAM accesses take the inline path.
 class Sh4Bus {
 public:
     static constexpr std::uint32_t kRamBase = 0x0C000000u;
@@ -137,22 +141,28 @@ public:
         if (offset > kRamSize - size) return -1;
         return offset;
     }
+    /// As ramOffset, and -1 as well when address is not a multiple of size
+    /// (a power of two).
+    static std::int64_t alignedRamOffset(std::uint32_t address, std::uint32_t size) {
+        if (address & (size - 1)) return -1;
+        return ramOffset(address, size);
+    }
     std::uint8_t* ram() { return ram_.get(); }
 
 private:
     template <typename T>
     T load(std::uint32_t address) {
         static_assert(std::endian::native == std::endian::little);
-        const std::int64_t offset = ramOffset(address, sizeof(T));
-        if (offset < 0) throw BusError(address, sizeof(T), false);
+        const std::int64_t offset = alignedRamOffset(address, sizeof(T));
+        if (offset < 0) BusError::raise(address, sizeof(T), false);
         T value;
         std::memcpy(&value, ram_.get() + offset, sizeof(T));
         return value;
     }
     template <typename T>
     void store(std::uint32_t address, T value) {
-        const std::int64_t offset = ramOffset(address, sizeof(T));
-        if (offset < 0) throw BusError(address, sizeof(T), true);
+        const std::int64_t offset = alignedRamOffset(address, sizeof(T));
+        if (offset < 0) BusError::raise(address, sizeof(T), true);
         std::memcpy(ram_.get() + offset, &value, sizeof(T));
     }
 

@@ -9,6 +9,8 @@ typedef unsigned int u32;
 typedef int s32;
 typedef unsigned short u16;
 typedef unsigned char u8;
+typedef signed char s8;
+typedef short s16;
 typedef unsigned long long u64;
 typedef long long s64;
 typedef unsigned int size_t;

@@ -1,0 +1,15 @@
+# Writes one C++ file that includes every generated source of a translation
+# (dispatch.cpp and each part_<k>.cpp), so that the build needs no list of
+# the part files, whose number depends on the image size.
+# Usage: cmake -DGENERATED=<folder> -DOUT=<file> -P unity.cmake
+file(GLOB parts RELATIVE "${GENERATED}" "${GENERATED}/part_*.cpp")
+if(NOT EXISTS "${GENERATED}/dispatch.cpp" OR NOT parts)
+  message(FATAL_ERROR "no generated sources in ${GENERATED}")
+endif()
+set(text "// All generated sources of one translation, as one unit.\n#include \"${GENERATED}/dispatch.cpp\"\n")
+foreach(part IN LISTS parts)
+  string(APPEND text "#include \"${GENERATED}/${part}\"\n")
+endforeach()
+file(WRITE "${OUT}.new" "${text}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")
