@@ -2,8 +2,6 @@
 
 #include "builder/port/text_encoding.hpp"
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -43,19 +41,6 @@ std::vector<std::byte> toBytes(std::string_view text) {
     std::vector<std::byte> bytes(text.size());
     std::memcpy(bytes.data(), text.data(), text.size());
     return bytes;
-}
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("dm-disc-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 MemoryDisc::MemoryDisc(DiscSource& source) : toc_(source.toc()) {

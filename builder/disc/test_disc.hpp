@@ -5,6 +5,7 @@
 
 #include "builder/disc/disc_source.hpp"
 #include "builder/disc/iso9660.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <filesystem>
 #include <map>
@@ -28,19 +29,7 @@ std::string readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 std::vector<std::byte> toBytes(std::string_view text);
 
-/// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using dm::testing::TempFolder;
 
 /// A disc held in memory: the data sectors of another source, which tests
 /// patch to show malformed structures. Reads count their calls.
