@@ -17,21 +17,6 @@ SharedReadFile::SharedReadFile(const std::filesystem::path& path) {
     handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
-SharedReadFile::SharedReadFile(SharedReadFile&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = invalid;
-}
-
-SharedReadFile& SharedReadFile::operator=(SharedReadFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = invalid;
-    }
-    return *this;
-}
-
-SharedReadFile::~SharedReadFile() { close(); }
-
 void SharedReadFile::close() noexcept {
     if (handle_ != invalid) CloseHandle(asHandle(handle_));
     handle_ = invalid;
