@@ -51,7 +51,9 @@ for part in $parts; do
       run_ctest native "$builds/native" || status=1
       ;;
     sanitize)
-      configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON || { status=1; continue; }
+      # GCC's sanitizer instrumentation brings false maybe-uninitialized warnings
+      # inside the standard library; the other two builds hold the line on warnings.
+      configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON -DDM_WERROR=OFF || { status=1; continue; }
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest sanitize "$builds/sanitize" -L unit || status=1
       if [ -x "$root/tools/run-fuzzers.sh" ]; then
