@@ -1,6 +1,8 @@
 #include "sh4/image.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 namespace zr::sh4 {
 
@@ -19,9 +21,15 @@ std::string busMessage(std::uint32_t address, unsigned bytes, bool write) {
 BusError::BusError(std::uint32_t address, unsigned bytes, bool write)
     : std::runtime_error(busMessage(address, bytes, write)), address_(address), bytes_(bytes), write_(write) {}
 
+void Sh4Bus::FreeRam::operator()(std::uint8_t* p) const { std::free(p); }
+
 void BusError::raise(std::uint32_t address, unsigned bytes, bool write) { throw BusError(address, bytes, write); }
 
-Sh4Bus::Sh4Bus() : ram_(new std::uint8_t[kRamSize]()) {}
+// calloc leaves the zeroing to the system, which hands out zeroed pages
+// only as they are touched.
+Sh4Bus::Sh4Bus() : ram_(static_cast<std::uint8_t*>(std::calloc(kRamSize, 1))) {
+    if (!ram_) throw std::bad_alloc();
+}
 
 void Sh4Bus::copyIn(std::uint32_t address, const void* data, std::size_t size) {
     if (size == 0) return;

@@ -134,8 +134,6 @@ void store(Sh4State& s, Sh4Bus& bus, unsigned m, std::uint32_t address) {
     }
 }
 
-unsigned moveSize(const Sh4State& s) { return pairMoves(s) ? 8u : 4u; }
-
 } // namespace
 
 // fabs and fneg touch only the sign bit, which for DRn is in FRn.
@@ -161,8 +159,6 @@ void srra(Sh4State& s, unsigned n) {
 
 void ldi0(Sh4State& s, unsigned n) { s.fr[n] = 0x00000000u; }
 void ldi1(Sh4State& s, unsigned n) { s.fr[n] = 0x3F800000u; }
-void lds(Sh4State& s, unsigned n) { s.fpul = s.fr[n]; }
-void sts(Sh4State& s, unsigned n) { s.fr[n] = s.fpul; }
 
 void float_from_fpul(Sh4State& s, unsigned n) {
     const auto value = static_cast<std::int32_t>(s.fpul);
@@ -236,7 +232,7 @@ void trv(Sh4State& s, unsigned n) {
     for (unsigned row = 0; row < 4; ++row) setSingle(s, vn + row, static_cast<float>(result[row]));
 }
 
-void arith(Sh4State& s, Arith op, unsigned n, unsigned m) {
+static void arithAny(Sh4State& s, Arith op, unsigned n, unsigned m) {
     Rounding rounding(s);
     if (doublePrecision(s)) {
         setDouble(s, n, apply(op, inPair(s, n), inPair(s, m)));
@@ -245,16 +241,16 @@ void arith(Sh4State& s, Arith op, unsigned n, unsigned m) {
     }
 }
 
-bool cmp_eq(Sh4State& s, unsigned n, unsigned m) {
+static bool cmpEqAny(Sh4State& s, unsigned n, unsigned m) {
     return doublePrecision(s) ? inPair(s, n) == inPair(s, m) : in(s, n) == in(s, m);
 }
 
-bool cmp_gt(Sh4State& s, unsigned n, unsigned m) {
+static bool cmpGtAny(Sh4State& s, unsigned n, unsigned m) {
     return doublePrecision(s) ? inPair(s, n) > inPair(s, m) : in(s, n) > in(s, m);
 }
 
 // fmac FR0,FRm,FRn: one rounding of FR0 * FRm + FRn.
-void mac(Sh4State& s, unsigned n, unsigned m) {
+static void macAny(Sh4State& s, unsigned n, unsigned m) {
     Rounding rounding(s);
     setSingle(s, n, std::fma(in(s, 0), in(s, m), in(s, n)));
 }
@@ -274,23 +270,11 @@ void mov_rr(Sh4State& s, unsigned n, unsigned m) {
     }
 }
 
-void mov_load(Sh4State& s, Sh4Bus& bus, unsigned n, unsigned m) { load(s, bus, n, s.r[m]); }
-
-void mov_load_post(Sh4State& s, Sh4Bus& bus, unsigned n, unsigned m) {
-    load(s, bus, n, s.r[m]);
-    s.r[m] += moveSize(s);
-}
-
-void mov_load_idx(Sh4State& s, Sh4Bus& bus, unsigned n, unsigned m) { load(s, bus, n, s.r[0] + s.r[m]); }
-
-void mov_store(Sh4State& s, Sh4Bus& bus, unsigned n, unsigned m) { store(s, bus, m, s.r[n]); }
-
-void mov_store_pre(Sh4State& s, Sh4Bus& bus, unsigned n, unsigned m) {
-    const std::uint32_t address = s.r[n] - moveSize(s);
-    store(s, bus, m, address);
-    s.r[n] = address;
-}
-
-void mov_store_idx(Sh4State& s, Sh4Bus& bus, unsigned n, unsigned m) { store(s, bus, m, s.r[0] + s.r[n]); }
+void detail::arithGeneral(Sh4State& s, Arith op, unsigned n, unsigned m) { arithAny(s, op, n, m); }
+bool detail::cmpEqGeneral(Sh4State& s, unsigned n, unsigned m) { return cmpEqAny(s, n, m); }
+bool detail::cmpGtGeneral(Sh4State& s, unsigned n, unsigned m) { return cmpGtAny(s, n, m); }
+void detail::macGeneral(Sh4State& s, unsigned n, unsigned m) { macAny(s, n, m); }
+void detail::loadGeneral(Sh4State& s, Sh4Bus& bus, unsigned n, std::uint32_t address) { load(s, bus, n, address); }
+void detail::storeGeneral(Sh4State& s, Sh4Bus& bus, unsigned m, std::uint32_t address) { store(s, bus, m, address); }
 
 } // namespace zr::sh4::fpu

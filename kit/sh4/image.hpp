@@ -142,10 +142,12 @@ public:
         return offset;
     }
     /// As ramOffset, and -1 as well when address is not a multiple of size
-    /// (a power of two).
+    /// (a power of two). One test covers both: an aligned offset below the
+    /// RAM size has no bit set outside the RAM's and the alignment's mask.
     static std::int64_t alignedRamOffset(std::uint32_t address, std::uint32_t size) {
-        if (address & (size - 1)) return -1;
-        return ramOffset(address, size);
+        const std::uint32_t offset = (address & 0x1FFFFFFFu) - kRamBase;
+        if (((offset & (~(kRamSize - 1) | (size - 1))) != 0) | (address >= 0xE0000000u)) return -1;
+        return offset;
     }
     std::uint8_t* ram() { return ram_.get(); }
 
@@ -166,7 +168,10 @@ private:
         std::memcpy(ram_.get() + offset, &value, sizeof(T));
     }
 
-    std::unique_ptr<std::uint8_t[]> ram_;
+    struct FreeRam {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t, FreeRam> ram_;
 };
 
 } // namespace zr::sh4

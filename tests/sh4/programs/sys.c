@@ -1,5 +1,6 @@
 #include "sys.h"
 
+#ifdef __sh__
 long sys_write(int fd, const void* buf, unsigned len) {
   register long r3 __asm__("r3") = 4;
   register long r4 __asm__("r4") = fd;
@@ -17,6 +18,14 @@ void sys_exit(int code) {
   for (;;) {
   }
 }
+#else
+/* Built for the host (the benchmark's native run): the same calls through
+   the C library. */
+long write(int fd, const void* buf, unsigned long len);
+void _exit(int code) __attribute__((noreturn));
+long sys_write(int fd, const void* buf, unsigned len) { return write(fd, buf, len); }
+void sys_exit(int code) { _exit(code); }
+#endif
 
 size_t strlen(const char* s) {
   size_t n = 0;
@@ -103,6 +112,7 @@ void put_fixed(double d) {
   sys_write(1, buf, 6);
 }
 
+#ifdef __sh__
 void* memcpy(void* d, const void* s, size_t n) {
   u8* dp = d;
   const u8* sp = s;
@@ -135,3 +145,4 @@ int memcmp(const void* a, const void* b, size_t n) {
   }
   return 0;
 }
+#endif

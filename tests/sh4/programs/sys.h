@@ -13,7 +13,11 @@ typedef signed char s8;
 typedef short s16;
 typedef unsigned long long u64;
 typedef long long s64;
+#ifdef __sh__
 typedef unsigned int size_t;
+#else
+#include <stddef.h>
+#endif
 
 long sys_write(int fd, const void* buf, unsigned len);
 void sys_exit(int code) __attribute__((noreturn));
