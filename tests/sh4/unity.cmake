@@ -10,6 +10,6 @@ set(text "// All generated sources of one translation, as one unit.\n#include \"
 foreach(part IN LISTS parts)
   string(APPEND text "#include \"${GENERATED}/${part}\"\n")
 endforeach()
-file(WRITE "${OUT}.new" "${text}")
-file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}.new")
+# Always rewritten, even when the list is unchanged: the parts it includes
+# are new, and the build must see this file as new to compile them again.
+file(WRITE "${OUT}" "${text}")

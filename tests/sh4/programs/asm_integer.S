@@ -75,6 +75,7 @@ FUNC(t_tas)
 /* The GBR forms on out[0..3]: the byte logic operations, and moves with
    displacements; GBR is restored before returning. */
 FUNC(t_gbr)
+    stc.l gbr, @-r15
     stc gbr, r3
     ldc r6, gbr
     mov.l r4, @r6
@@ -96,8 +97,9 @@ FUNC(t_gbr)
     mov.l @(16,gbr), r0
     add #1, r0
     mov.l r0, @(20,gbr)
-    rts
     ldc r3, gbr
+    rts
+    ldc.l @r15+, gbr
 
 /* mac.l over four pairs at a and b, S bit set when out[0] is nonzero on
    entry; out[0] = MACH, out[1] = MACL. */
@@ -305,7 +307,8 @@ FUNC(t_multiply)
     mov.l r0, @(32,r6)
 
 /* Extensions, not, neg, dt: out[0..3] exts.b, exts.w, extu.b, extu.w,
-   out[4] not, out[5] neg, out[6] the number of dt steps from a & 15 down. */
+   out[4] not, out[5] neg, out[6] the number of dt steps from a & 15 down,
+   out[7] a with xor #0xa5, out[8] with or #0x3c, out[9] with and #0x0f. */
 FUNC(t_extend)
     exts.b r4, r0
     mov.l r0, @r6
@@ -327,8 +330,17 @@ FUNC(t_extend)
 1:  add #1, r2
     dt r1
     bf 1b
-    rts
     mov.l r2, @(24,r6)
+    mov r4, r0
+    xor #0xa5, r0
+    mov.l r0, @(28,r6)
+    mov r4, r0
+    or #0x3c, r0
+    mov.l r0, @(32,r6)
+    mov r4, r0
+    and #0x0f, r0
+    rts
+    mov.l r0, @(36,r6)
 
 /* Cache instructions: movca.l stores like mov.l; pref, ocbwb, ocbp and
    ocbi (on a line that movca.l did not allocate) change nothing. */

@@ -129,7 +129,7 @@ int main(void) {
     run_pairs("carry", t_carry, 10);
     run_pairs("compare", t_compare, 1);
     run_pairs("multiply", t_multiply, 9);
-    run_pairs("extend", t_extend, 7);
+    run_pairs("extend", t_extend, 10);
     run_pairs("cache", t_cache, 9);
     run_divisions();
     run_mac();
