@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
         s.set_fpscr(0x00080000u); // what Linux gives a new process
         s.r[15] = kStackTop;
         s.pc = program.entry;
+        // sleep waits for an interrupt; these programs have none, so
+        // execution goes on after the instruction.
+        s.on_sleep = [](zr::sh4::Sh4State&) {};
         s.on_trapa = [&](zr::sh4::Sh4State& st, std::uint32_t number) {
             if (number != kSyscallTrap) throw std::runtime_error("unexpected trapa #" + std::to_string(number));
             serveSyscall(st, bus, exit);
