@@ -41,19 +41,25 @@ run_ctest() { # name, folder, ctest arguments...
   return $status
 }
 
+build_failed() { # part
+  summary+=("$1: build failed")
+  failed=$((failed + 1))
+  status=1
+}
+
 status=0
 mkdir -p "$builds"
 for part in $parts; do
   echo "=== $part"
   case "$part" in
     native)
-      configure_and_build "$builds/native" || { status=1; continue; }
+      configure_and_build "$builds/native" || { build_failed native; continue; }
       run_ctest native "$builds/native" || status=1
       ;;
     sanitize)
       # GCC's sanitizer instrumentation brings false maybe-uninitialized warnings
       # inside the standard library; the other two builds hold the line on warnings.
-      configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON -DDM_WERROR=OFF || { status=1; continue; }
+      configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON -DDM_WERROR=OFF || { build_failed sanitize; continue; }
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest sanitize "$builds/sanitize" -L unit || status=1
       if [ -x "$root/tools/run-fuzzers.sh" ]; then
@@ -62,7 +68,7 @@ for part in $parts; do
       ;;
     windows)
       configure_and_build "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        || { status=1; continue; }
+        || { build_failed windows; continue; }
       DM_WINEPREFIX="$builds/windows/wineprefix" run_ctest windows "$builds/windows" -j 1 || status=1
       ;;
     *) echo "unknown part: $part" >&2; exit 2 ;;
