@@ -44,7 +44,8 @@ for source in "$work"/generated/*.cpp; do
   "$cxx" -std=c++20 $flags -w -I"$root/kit" -c "$source" -o "$work/$(basename "$source" .cpp).o"
 done
 end=$(date +%s.%N)
-"$cxx" -o "$work/bench.recompiled" "$work"/*.o
+# shellcheck disable=SC2086
+"$cxx" $flags -o "$work/bench.recompiled" "$work"/*.o
 words=$(( $(wc -c < "$work/image.bin") / 2 ))
 echo "image: $words words; generated sources: $(ls "$work"/generated/*.cpp | wc -l) files, $(cat "$work"/generated/*.cpp | wc -c) bytes"
 echo "compile of generated sources ($cxx $flags): $(echo "$end - $start" | bc) s"
