@@ -42,7 +42,7 @@ void serveSyscall(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, Exit& exit) {
     }
     std::vector<char> bytes(s.r[6]);
     for (std::uint32_t i = 0; i < s.r[6]; ++i) bytes[i] = static_cast<char>(bus.read8(s.r[5] + i));
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
     s.r[0] = s.r[6];
 }
 
