@@ -56,7 +56,7 @@ fi
 # The generated code is compiled without warnings: it is machine-written and
 # checked by the translator's own tests.
 # shellcheck disable=SC2086
-"$cxx" -std=c++20 $flags -w -I"$root" -I"$root/kit" -o "$work/program" \
+"$cxx" -std=c++20 $flags -frounding-math -w -I"$root" -I"$root/kit" -o "$work/program" \
   "$root/tests/sh4/harness/sh4_harness.cpp" "$root/tests/sh4/harness/elf_image.cpp" \
   "$root"/kit/sh4/state.cpp "$root"/kit/sh4/bus.cpp "$root"/kit/sh4/mac.cpp \
   "$root"/kit/sh4/fpu_ops.cpp "$root"/kit/sh4/runner.cpp \
