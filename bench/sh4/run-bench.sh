@@ -48,7 +48,7 @@ end=$(date +%s.%N)
 "$cxx" $flags -o "$work/bench.recompiled" "$work"/*.o
 words=$(( $(wc -c < "$work/image.bin") / 2 ))
 echo "image: $words words; generated sources: $(ls "$work"/generated/*.cpp | wc -l) files, $(cat "$work"/generated/*.cpp | wc -c) bytes"
-echo "compile of generated sources ($cxx $flags): $(echo "$end - $start" | bc) s"
+echo "compile of generated sources ($cxx $flags): $(awk "BEGIN { printf \"%.2f\", $end - $start }") s"
 
 best() {
   best_time=
@@ -57,8 +57,8 @@ best() {
     s=$(date +%s.%N)
     "$@" > "$work/out.txt"
     e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc)" -eq 1 ]; then best_time=$t; fi
+    t=$(awk "BEGIN { printf \"%.3f\", $e - $s }")
+    if [ -z "$best_time" ] || awk "BEGIN { exit !($t < $best_time) }"; then best_time=$t; fi
     i=$((i + 1))
   done
   echo "$best_time"
@@ -73,5 +73,5 @@ echo "output (identical for all three):"
 sed 's/^/  /' "$work/qemu.txt"
 echo "best of $runs runs, wall clock:"
 echo "  qemu-sh4    $qemu_time s"
-echo "  recompiled  $recompiled_time s  ($(echo "scale=2; $qemu_time / $recompiled_time" | bc)x qemu-sh4)"
+echo "  recompiled  $recompiled_time s  ($(awk "BEGIN { printf \"%.2f\", $qemu_time / $recompiled_time }")x faster than qemu-sh4)"
 echo "  native      $native_time s"
