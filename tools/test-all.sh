@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what building needs, builds everything three ways and runs every
 # test: the native build, the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer (unit tests and fuzzers), and the Windows build
+# UndefinedBehaviorSanitizer (unit tests and the disc fuzzers), and the Windows build
 # under Wine. Build folders go under build/ (override with DM_BUILD_ROOT).
 #
 #   tools/test-all.sh            everything
@@ -59,7 +59,7 @@ for part in $parts; do
     sanitize)
       # GCC's sanitizer instrumentation brings false maybe-uninitialized warnings
       # inside the standard library; the other two builds hold the line on warnings.
-      configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON -DDM_WERROR=OFF || { build_failed sanitize; continue; }
+      configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON -DDM_WERROR=OFF -DDM_INTEGRATION_TESTS=OFF || { build_failed sanitize; continue; }
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest sanitize "$builds/sanitize" -L unit || status=1
       if [ -x "$root/tools/run-fuzzers.sh" ]; then
