@@ -74,17 +74,6 @@ private:
     int saved_ = FE_TONEAREST;
 };
 
-template <typename T>
-T apply(Arith op, T a, T b) {
-    switch (op) {
-    case Arith::add: return a + b;
-    case Arith::sub: return a - b;
-    case Arith::mul: return a * b;
-    case Arith::div: return a / b;
-    }
-    return a;
-}
-
 /// ftrc: truncation towards zero; values outside the 32-bit range saturate,
 /// and NaN gives 0x80000000 as on the SH-4.
 template <typename T>
@@ -235,9 +224,9 @@ void trv(Sh4State& s, unsigned n) {
 static void arithAny(Sh4State& s, Arith op, unsigned n, unsigned m) {
     Rounding rounding(s);
     if (doublePrecision(s)) {
-        setDouble(s, n, apply(op, inPair(s, n), inPair(s, m)));
+        setDouble(s, n, detail::apply(op, inPair(s, n), inPair(s, m)));
     } else {
-        setSingle(s, n, apply(op, in(s, n), in(s, m)));
+        setSingle(s, n, detail::apply(op, in(s, n), in(s, m)));
     }
 }
 
