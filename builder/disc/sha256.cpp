@@ -65,6 +65,8 @@ Sha256::Sha256()
       block_{} {}
 
 void Sha256::update(const void* data, std::uint64_t length) {
+    // An empty update may come with a null pointer, which memcpy must never see.
+    if (length == 0) return;
     auto* in = static_cast<const std::uint8_t*>(data);
     total_ += length;
     if (buffered_ != 0) {
@@ -81,7 +83,7 @@ void Sha256::update(const void* data, std::uint64_t length) {
     if (blocks != 0) compress(state_, in, static_cast<std::size_t>(blocks));
     in += blocks * 64;
     length -= blocks * 64;
-    std::memcpy(block_, in, length);
+    if (length != 0) std::memcpy(block_, in, length);
     buffered_ = static_cast<std::uint32_t>(length);
 }
 
