@@ -13,8 +13,6 @@
 #include "builder/port/text_encoding.hpp"
 #include "builder/toolchain/process.hpp"
 
-#include <algorithm>
-
 namespace dm::builder {
 namespace {
 
@@ -37,13 +35,6 @@ void convertChd(RunContext& run) {
 }
 
 } // namespace
-
-std::string discImageExtension(const fs::path& image) {
-    std::string extension = port::pathUtf8(image.filename().extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension;
-}
 
 void discStep(RunContext& run) {
     fs::remove_all(run.stageFolder());
