@@ -16,15 +16,12 @@ namespace {
 bool doublePrecision(const Sh4State& s) { return (s.fpscr & kFpscrPr) != 0; }
 bool pairMoves(const Sh4State& s) { return (s.fpscr & kFpscrSz) != 0; }
 
-float single(const Sh4State& s, unsigned n) { return std::bit_cast<float>(s.fr[n]); }
+using detail::kDoubleNan;
+using detail::kSingleNan;
+using detail::pair;
+using detail::single;
 
-/// DRn: n names the pair by its even register; an odd n reads the same pair.
-double pair(const Sh4State& s, unsigned n) {
-    n &= 14u;
-    return std::bit_cast<double>((std::uint64_t(s.fr[n]) << 32) | s.fr[n + 1]);
-}
-
-void setPair(Sh4State& s, unsigned n, double value) {
+void setPairBits(Sh4State& s, unsigned n, double value) {
     n &= 14u;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     s.fr[n] = static_cast<std::uint32_t>(bits >> 32);
@@ -39,16 +36,15 @@ T flush(const Sh4State& s, T value) {
     return value;
 }
 
-/// Every NaN that an operation produces is the SH-4's one quiet NaN (whose
-/// top fraction bit is clear), whatever NaN the host made.
-constexpr std::uint32_t kSingleNan = 0x7FBFFFFFu;
-constexpr std::uint64_t kDoubleNan = 0x7FF7FFFFFFFFFFFFull;
-
-void setSingle(Sh4State& s, unsigned n, float value) {
+/// Results as the SH-4 stores them in every mode: the one quiet NaN, and
+/// flushed under DN. Named apart from detail::setSingle (the inline path's
+/// store, which does not flush), which lookup would find first inside the
+/// detail:: definitions below.
+void writeSingle(Sh4State& s, unsigned n, float value) {
     s.fr[n] = std::isnan(value) ? kSingleNan : std::bit_cast<std::uint32_t>(flush(s, value));
 }
-void setDouble(Sh4State& s, unsigned n, double value) {
-    setPair(s, n, std::isnan(value) ? std::bit_cast<double>(kDoubleNan) : flush(s, value));
+void writeDouble(Sh4State& s, unsigned n, double value) {
+    setPairBits(s, n, std::isnan(value) ? std::bit_cast<double>(kDoubleNan) : flush(s, value));
 }
 float in(const Sh4State& s, unsigned n) { return flush(s, single(s, n)); }
 double inPair(const Sh4State& s, unsigned n) { return flush(s, pair(s, n)); }
@@ -107,22 +103,6 @@ void storePair(Sh4State& s, Sh4Bus& bus, unsigned field, std::uint32_t address) 
     bus.write32(address + 4, reg[0]);
 }
 
-void load(Sh4State& s, Sh4Bus& bus, unsigned n, std::uint32_t address) {
-    if (pairMoves(s)) {
-        loadPair(s, bus, n, address);
-    } else {
-        s.fr[n] = bus.read32(address);
-    }
-}
-
-void store(Sh4State& s, Sh4Bus& bus, unsigned m, std::uint32_t address) {
-    if (pairMoves(s)) {
-        storePair(s, bus, m, address);
-    } else {
-        bus.write32(address, s.fr[m]);
-    }
-}
-
 } // namespace
 
 // fabs and fneg touch only the sign bit, which for DRn is in FRn.
@@ -132,9 +112,9 @@ void neg(Sh4State& s, unsigned n) { s.fr[doublePrecision(s) ? (n & 14u) : n] ^= 
 void sqrt(Sh4State& s, unsigned n) {
     Rounding rounding(s);
     if (doublePrecision(s)) {
-        setDouble(s, n, std::sqrt(inPair(s, n)));
+        writeDouble(s, n, std::sqrt(inPair(s, n)));
     } else {
-        setSingle(s, n, std::sqrt(in(s, n)));
+        writeSingle(s, n, std::sqrt(in(s, n)));
     }
 }
 
@@ -143,7 +123,7 @@ void sqrt(Sh4State& s, unsigned n) {
 // single-precision result anyway.
 void srra(Sh4State& s, unsigned n) {
     Rounding rounding(s);
-    setSingle(s, n, 1.0f / std::sqrt(in(s, n)));
+    writeSingle(s, n, 1.0f / std::sqrt(in(s, n)));
 }
 
 void ldi0(Sh4State& s, unsigned n) { s.fr[n] = 0x00000000u; }
@@ -152,10 +132,10 @@ void ldi1(Sh4State& s, unsigned n) { s.fr[n] = 0x3F800000u; }
 void float_from_fpul(Sh4State& s, unsigned n) {
     const auto value = static_cast<std::int32_t>(s.fpul);
     if (doublePrecision(s)) {
-        setPair(s, n, static_cast<double>(value));
+        setPairBits(s, n, static_cast<double>(value));
     } else {
         Rounding rounding(s);
-        setSingle(s, n, static_cast<float>(value));
+        writeSingle(s, n, static_cast<float>(value));
     }
 }
 
@@ -164,7 +144,7 @@ void trc(Sh4State& s, unsigned n) {
 }
 
 void cnvsd(Sh4State& s, unsigned n) {
-    setDouble(s, n, static_cast<double>(flush(s, std::bit_cast<float>(s.fpul))));
+    writeDouble(s, n, static_cast<double>(flush(s, std::bit_cast<float>(s.fpul))));
 }
 
 void cnvds(Sh4State& s, unsigned n) {
@@ -203,7 +183,7 @@ void ipr(Sh4State& s, unsigned n) {
     double sum = 0.0;
     for (unsigned i = 0; i < 4; ++i) sum += double(in(s, vm + i)) * double(in(s, vn + i));
     Rounding rounding(s);
-    setSingle(s, vn + 3, static_cast<float>(sum));
+    writeSingle(s, vn + 3, static_cast<float>(sum));
 }
 
 // ftrv XMTRX,FVn: XMTRX is XF0 to XF15 in column order.
@@ -218,30 +198,30 @@ void trv(Sh4State& s, unsigned n) {
         result[row] = sum;
     }
     Rounding rounding(s);
-    for (unsigned row = 0; row < 4; ++row) setSingle(s, vn + row, static_cast<float>(result[row]));
+    for (unsigned row = 0; row < 4; ++row) writeSingle(s, vn + row, static_cast<float>(result[row]));
 }
 
-static void arithAny(Sh4State& s, Arith op, unsigned n, unsigned m) {
+void detail::arithGeneral(Sh4State& s, Arith op, unsigned n, unsigned m) {
     Rounding rounding(s);
     if (doublePrecision(s)) {
-        setDouble(s, n, detail::apply(op, inPair(s, n), inPair(s, m)));
+        writeDouble(s, n, detail::apply(op, inPair(s, n), inPair(s, m)));
     } else {
-        setSingle(s, n, detail::apply(op, in(s, n), in(s, m)));
+        writeSingle(s, n, detail::apply(op, in(s, n), in(s, m)));
     }
 }
 
-static bool cmpEqAny(Sh4State& s, unsigned n, unsigned m) {
+bool detail::cmpEqGeneral(Sh4State& s, unsigned n, unsigned m) {
     return doublePrecision(s) ? inPair(s, n) == inPair(s, m) : in(s, n) == in(s, m);
 }
 
-static bool cmpGtAny(Sh4State& s, unsigned n, unsigned m) {
+bool detail::cmpGtGeneral(Sh4State& s, unsigned n, unsigned m) {
     return doublePrecision(s) ? inPair(s, n) > inPair(s, m) : in(s, n) > in(s, m);
 }
 
 // fmac FR0,FRm,FRn: one rounding of FR0 * FRm + FRn.
-static void macAny(Sh4State& s, unsigned n, unsigned m) {
+void detail::macGeneral(Sh4State& s, unsigned n, unsigned m) {
     Rounding rounding(s);
-    setSingle(s, n, std::fma(in(s, 0), in(s, m), in(s, n)));
+    writeSingle(s, n, std::fma(in(s, 0), in(s, m), in(s, n)));
 }
 
 void rchg(Sh4State& s) { s.set_fpscr(s.fpscr ^ kFpscrFr); }
@@ -259,11 +239,20 @@ void mov_rr(Sh4State& s, unsigned n, unsigned m) {
     }
 }
 
-void detail::arithGeneral(Sh4State& s, Arith op, unsigned n, unsigned m) { arithAny(s, op, n, m); }
-bool detail::cmpEqGeneral(Sh4State& s, unsigned n, unsigned m) { return cmpEqAny(s, n, m); }
-bool detail::cmpGtGeneral(Sh4State& s, unsigned n, unsigned m) { return cmpGtAny(s, n, m); }
-void detail::macGeneral(Sh4State& s, unsigned n, unsigned m) { macAny(s, n, m); }
-void detail::loadGeneral(Sh4State& s, Sh4Bus& bus, unsigned n, std::uint32_t address) { load(s, bus, n, address); }
-void detail::storeGeneral(Sh4State& s, Sh4Bus& bus, unsigned m, std::uint32_t address) { store(s, bus, m, address); }
+void detail::loadGeneral(Sh4State& s, Sh4Bus& bus, unsigned n, std::uint32_t address) {
+    if (pairMoves(s)) {
+        loadPair(s, bus, n, address);
+    } else {
+        s.fr[n] = bus.read32(address);
+    }
+}
+
+void detail::storeGeneral(Sh4State& s, Sh4Bus& bus, unsigned m, std::uint32_t address) {
+    if (pairMoves(s)) {
+        storePair(s, bus, m, address);
+    } else {
+        bus.write32(address, s.fr[m]);
+    }
+}
 
 } // namespace zr::sh4::fpu

@@ -58,6 +58,8 @@ void macGeneral(Sh4State& s, unsigned n, unsigned m);
 void loadGeneral(Sh4State& s, Sh4Bus& bus, unsigned n, std::uint32_t address);
 void storeGeneral(Sh4State& s, Sh4Bus& bus, unsigned m, std::uint32_t address);
 
+/// Every NaN that an operation produces is the SH-4's one quiet NaN (whose
+/// top fraction bit is clear), whatever NaN the host made.
 inline constexpr std::uint32_t kSingleNan = 0x7FBFFFFFu;
 inline constexpr std::uint64_t kDoubleNan = 0x7FF7FFFFFFFFFFFFull;
 
@@ -65,6 +67,7 @@ inline constexpr std::uint64_t kDoubleNan = 0x7FF7FFFFFFFFFFFFull;
 inline bool plainMode(const Sh4State& s) { return (s.fpscr & (kFpscrRm | kFpscrDn)) == 0; }
 
 inline float single(const Sh4State& s, unsigned n) { return std::bit_cast<float>(s.fr[n]); }
+/// DRn: n names the pair by its even register; an odd n reads the same pair.
 inline double pair(const Sh4State& s, unsigned n) {
     n &= 14u;
     return std::bit_cast<double>((std::uint64_t(s.fr[n]) << 32) | s.fr[n + 1]);
