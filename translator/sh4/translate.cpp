@@ -107,8 +107,8 @@ void emitInstruction(std::ostream& os, std::uint16_t w, std::uint32_t offset, bo
     if (!entry) throw std::runtime_error("illegal instruction");
     if (inDelaySlot && !allowedInDelaySlot(entry, w)) throw std::runtime_error("instruction is illegal in a delay slot");
     if (entry->operation == Operation::nop) return;
-    if (emitMove(os, w, offset)) return;
-    if (emitFpu(os, w)) return;
+    if (emitMove(os, *entry, w, offset)) return;
+    if (emitFpu(os, *entry, w)) return;
     if (const char* text = simpleText(w, entry->operation)) return emitTemplate(os, text, w);
     if (emitAlu(os, w, offset)) return;
     if (const char* text = registerText(w)) return emitTemplate(os, text, w);
