@@ -1,11 +1,11 @@
 #include "translator/sh4/driver.hpp"
 
+#include "tests/support/temp_folder.hpp"
 #include "translator/sh4/text_forms.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 class DriverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        folder_ = fs::temp_directory_path() / ("dm-driver-test-" + std::to_string(seed()));
-        fs::create_directory(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
     fs::path writeInput(const std::string& bytes) {
         const fs::path path = folder_ / "input.bin";
         std::ofstream(path, std::ios::binary) << bytes;
@@ -38,7 +29,8 @@ protected:
         return code;
     }
 
-    fs::path folder_;
+    dm::testing::TempFolder temp_;
+    const fs::path folder_ = temp_.path();
     std::string err_;
 };
 

@@ -1,12 +1,12 @@
 #include "translator/sh4/output_writer.hpp"
 
+#include "tests/support/temp_folder.hpp"
 #include "translator/sh4/text_forms.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -30,18 +30,15 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 class OutputWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        folder_ = fs::temp_directory_path() / ("dm-writer-test-" + std::to_string(seed()));
+    std::string file(const char* name) const { return readFile(folder_ / name); }
+    // Empties the folder for another run.
+    void clearFolder() {
+        fs::remove_all(folder_);
         fs::create_directory(folder_);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string file(const char* name) const { return readFile(folder_ / name); }
 
-    fs::path folder_;
+    dm::testing::TempFolder temp_;
+    const fs::path folder_ = temp_.path();
 };
 
 constexpr const char* kHeader =
@@ -84,8 +81,7 @@ TEST_F(OutputWriterTest, PartAndPageBoundaries) {
     };
     for (const Case c : {Case{8192, 1}, Case{8193, 2}, Case{8192 + 200, 2}}) {
         SCOPED_TRACE(c.words);
-        TearDown();
-        SetUp();
+        clearFolder();
         writeOutput(std::vector<std::uint16_t>(c.words, 0x0009), folder_);
         const std::string dispatch = file("dispatch.cpp");
         EXPECT_EQ(count(dispatch, "(s,bus,offset / 2,base,stopBefore-base); return true;\n"), c.parts);
