@@ -108,7 +108,7 @@ bool emitAlu(std::ostream& os, std::uint16_t w, std::uint32_t offset) {
     }
     if (isCacheOperation(entry->operation)) {
         const Operands ops = splitOperands(w);
-        emitHandlerCall(os, "on_cache", offset, ", r[" + std::to_string(ops.n) + "], " + hexLiteral(w));
+        emitHandlerCall(os, "on_cache", offset, ", " + generalRegister(ops.n) + ", " + hexLiteral(w));
         return true;
     }
     if (entry->operation == O::ldtlb) {

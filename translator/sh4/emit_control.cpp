@@ -53,7 +53,7 @@ bool emitControlRegisterMove(std::ostream& os, std::uint16_t w) {
 }
 
 bool emitControlRegisterMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w) {
-    const std::string rn = "r[" + std::to_string((w >> 8) & 0xFu) + "]";
+    const std::string rn = generalRegister((w >> 8) & 0xFu);
     switch (entry.operation) {
     case Operation::stc:
         os << "    " << rn << " = " << readControl(controlRegisterOrFail(w, 2)) << ";\n";

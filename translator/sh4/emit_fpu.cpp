@@ -77,7 +77,7 @@ std::string systemRegisterAssignment(std::string_view name, std::string_view val
 bool emitSystemRegisterMove(std::ostream& os, Operation operation, const Operands& ops) {
     switch (operation) {
     case Operation::lds:
-        os << "    " << systemRegisterAssignment(systemRegister(ops.m), "r[" + std::to_string(ops.n) + "]") << ";\n";
+        os << "    " << systemRegisterAssignment(systemRegister(ops.m), generalRegister(ops.n)) << ";\n";
         return true;
     case Operation::sts:
         os << "    r[" << ops.n << "] = s." << systemRegister(ops.m) << ";\n";

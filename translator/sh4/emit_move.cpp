@@ -36,11 +36,11 @@ std::string writeExpression(unsigned size, std::string_view address, std::string
     return text;
 }
 
-namespace {
-
-std::string reg(unsigned number) {
+std::string generalRegister(unsigned number) {
     return "r[" + std::to_string(number) + "]";
 }
+
+namespace {
 
 std::string plusDisp(std::string_view base, unsigned disp) {
     return std::string(base) + " + " + std::to_string(disp) + "u";
@@ -70,17 +70,17 @@ void emitMemoryMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w,
     const unsigned d8 = (w & 0xFFu) * size;
     switch (entry.form) {
     case OperandForm::atRmRn:
-        return load(os, ops.n, size, reg(ops.m));
+        return load(os, ops.n, size, generalRegister(ops.m));
     case OperandForm::atRmIncRn:
-        load(os, ops.n, size, reg(ops.m));
+        load(os, ops.n, size, generalRegister(ops.m));
         if (ops.n != ops.m) os << "    r[" << ops.m << "] += " << size << "u;\n";
         return;
     case OperandForm::atR0RmRn:
-        return load(os, ops.n, size, reg(ops.m) + " + r[0]");
+        return load(os, ops.n, size, generalRegister(ops.m) + " + r[0]");
     case OperandForm::dispRmRn:
-        return load(os, ops.n, 4, plusDisp(reg(ops.m), d4));
+        return load(os, ops.n, 4, plusDisp(generalRegister(ops.m), d4));
     case OperandForm::dispRmR0:
-        return load(os, 0, size, plusDisp(reg(ops.m), d4));
+        return load(os, 0, size, plusDisp(generalRegister(ops.m), d4));
     case OperandForm::dispGbrR0:
         return load(os, 0, size, plusDisp("s.gbr", d8));
     case OperandForm::wordDispPcRn:
@@ -88,17 +88,17 @@ void emitMemoryMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w,
     case OperandForm::longDispPcRn:
         return load(os, ops.n, 4, pcExpression(longPcTarget(offset, ops.low8)));
     case OperandForm::rmAtRn:
-        return store(os, size, reg(ops.n), reg(ops.m));
+        return store(os, size, generalRegister(ops.n), generalRegister(ops.m));
     case OperandForm::rmAtDecRn:
         os << "    { const std::uint32_t a = r[" << ops.n << "] - " << size << "u; "
-           << writeExpression(size, "a", reg(ops.m)) << "; r[" << ops.n << "] = a; }\n";
+           << writeExpression(size, "a", generalRegister(ops.m)) << "; r[" << ops.n << "] = a; }\n";
         return;
     case OperandForm::rmAtR0Rn:
-        return store(os, size, reg(ops.n) + " + r[0]", reg(ops.m));
+        return store(os, size, generalRegister(ops.n) + " + r[0]", generalRegister(ops.m));
     case OperandForm::rmDispRn:
-        return store(os, 4, plusDisp(reg(ops.n), d4), reg(ops.m));
+        return store(os, 4, plusDisp(generalRegister(ops.n), d4), generalRegister(ops.m));
     case OperandForm::r0DispRm:
-        return store(os, size, plusDisp(reg(ops.m), d4), "r[0]");
+        return store(os, size, plusDisp(generalRegister(ops.m), d4), "r[0]");
     case OperandForm::r0DispGbr:
         return store(os, size, plusDisp("s.gbr", d8), "r[0]");
     default:

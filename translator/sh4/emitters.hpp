@@ -17,6 +17,8 @@ namespace dm::translator {
 // through the bus. Byte and word loads are sign-extended.
 std::string readExpression(unsigned size, std::string_view address);
 std::string writeExpression(unsigned size, std::string_view address, std::string_view value);
+/// "r[N]": general register N as the generated code names it.
+std::string generalRegister(unsigned number);
 
 /// mov.b, mov.w, mov.l in their memory forms and mova; false for anything else.
 bool emitMove(std::ostream& os, std::uint16_t w, std::uint32_t offset);
