@@ -17,10 +17,9 @@ void DiscDrive::open(const std::filesystem::path& gdiPath) {
 }
 
 std::uint32_t DiscDrive::highDensityStart() const {
-    for (const auto& entry : toc_) {
-        if (entry.isData && entry.startFad >= highDensityFad) return entry.startFad;
-    }
-    throw std::runtime_error("no high-density data track");
+    const TocEntry* track = firstHighDensityDataTrack(toc_);
+    if (track == nullptr) throw std::runtime_error("no high-density data track");
+    return track->startFad;
 }
 
 void DiscDrive::readSectors(std::uint32_t fad, std::uint32_t count, std::byte* buffer) {

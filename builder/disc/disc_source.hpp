@@ -27,6 +27,15 @@ struct TocEntry {
     friend bool operator==(const TocEntry&, const TocEntry&) = default;
 };
 
+/// The first data track at or above highDensityFad, in table order; null
+/// when the table has none.
+inline const TocEntry* firstHighDensityDataTrack(const std::vector<TocEntry>& toc) {
+    for (const auto& entry : toc) {
+        if (entry.isData && entry.startFad >= highDensityFad) return &entry;
+    }
+    return nullptr;
+}
+
 /// The outcome of one read.
 struct ReadResult {
     /// 0: every sector delivered; 1: a FAD lies in no data track;

@@ -195,18 +195,13 @@ DiscIndex buildDiscIndex(DiscSource& source) {
     DiscIndex index;
     index.toc = source.toc();
     IndexBuilder builder(source, index);
-    std::uint64_t start = 0;
-    bool haveHighDensity = false;
     for (const auto& entry : index.toc) {
-        if (!entry.isData) continue;
-        if (entry.startFad < highDensityFad) {
-            for (std::uint64_t i = 0; i < entry.sectorCount; ++i) builder.capture(std::uint64_t{entry.startFad} + i);
-        } else if (!haveHighDensity) {
-            start = entry.startFad;
-            haveHighDensity = true;
-        }
+        if (!entry.isData || entry.startFad >= highDensityFad) continue;
+        for (std::uint64_t i = 0; i < entry.sectorCount; ++i) builder.capture(std::uint64_t{entry.startFad} + i);
     }
-    if (!haveHighDensity) throw std::runtime_error("no high-density data track");
+    const TocEntry* highDensity = firstHighDensityDataTrack(index.toc);
+    if (highDensity == nullptr) throw std::runtime_error("no high-density data track");
+    const std::uint64_t start = highDensity->startFad;
     for (std::uint32_t i = 0; i < bootstrapSectors; ++i) builder.capture(start + i);
 
     bool havePrimary = false;

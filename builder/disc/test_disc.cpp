@@ -69,10 +69,8 @@ ReadResult MemoryDisc::read(std::uint32_t fad, std::uint32_t count, std::span<st
 }
 
 std::uint32_t MemoryDisc::highDensityStart() const {
-    for (const auto& entry : toc_) {
-        if (entry.isData && entry.startFad >= highDensityFad) return entry.startFad;
-    }
-    return 0;
+    const TocEntry* track = firstHighDensityDataTrack(toc_);
+    return track != nullptr ? track->startFad : 0;
 }
 
 std::uint32_t le32At(const std::byte* p) {
