@@ -97,22 +97,14 @@ std::string_view withoutVersion(std::string_view identifier) {
     return identifier.substr(0, identifier.find(';'));
 }
 
-class IndexBuilder {
-public:
-    IndexBuilder(DiscSource& source, DiscIndex& index) : source_(source), index_(index) {}
-
-    const Sector& capture(std::uint64_t fad) {
-        Sector sector{};
-        const bool addressable = fad <= lastFad;
-        if (!addressable || source_.read(static_cast<std::uint32_t>(fad), 1, sector).status != readOk)
-            throw std::runtime_error("cannot read disc sector " + std::to_string(fad));
-        return index_.sectors[static_cast<std::uint32_t>(fad)] = sector;
-    }
-
-private:
-    DiscSource& source_;
-    DiscIndex& index_;
-};
+/// Reads one sector into the index's captured sectors and returns it there.
+const Sector& capture(DiscSource& source, DiscIndex& index, std::uint64_t fad) {
+    Sector sector{};
+    const bool addressable = fad <= lastFad;
+    if (!addressable || source.read(static_cast<std::uint32_t>(fad), 1, sector).status != readOk)
+        throw std::runtime_error("cannot read disc sector " + std::to_string(fad));
+    return index.sectors[static_cast<std::uint32_t>(fad)] = sector;
+}
 
 /// One walk of a directory tree. A file system is a tree, so a directory
 /// reached a second time is a loop or a cross-link, which would make the
@@ -161,11 +153,10 @@ void scanTree(Walk& walk, std::uint32_t extent, std::uint32_t length, const std:
     if (depth > maximumDepth) throw std::runtime_error("ISO 9660 directory tree too deep");
     if (length != 0 && !walk.directories.insert(extent).second)
         throw std::runtime_error("invalid ISO 9660 directory record");
-    IndexBuilder builder(walk.source, walk.index);
     std::vector<std::byte> data;
     const std::uint64_t count = sectorsFor(length);
     for (std::uint64_t i = 0; i < count; ++i) {
-        const Sector& sector = builder.capture(fadOf(extent) + i);
+        const Sector& sector = capture(walk.source, walk.index, fadOf(extent) + i);
         data.insert(data.end(), sector.begin(), sector.end());
     }
     forEachRecord(data, length, [&](const Record& r) {
@@ -194,20 +185,19 @@ void scanDirectory(DiscSource& source, DiscIndex& index, std::uint32_t extent, s
 DiscIndex buildDiscIndex(DiscSource& source) {
     DiscIndex index;
     index.toc = source.toc();
-    IndexBuilder builder(source, index);
     for (const auto& entry : index.toc) {
         if (!entry.isData || entry.startFad >= highDensityFad) continue;
-        for (std::uint64_t i = 0; i < entry.sectorCount; ++i) builder.capture(std::uint64_t{entry.startFad} + i);
+        for (std::uint64_t i = 0; i < entry.sectorCount; ++i) capture(source, index, std::uint64_t{entry.startFad} + i);
     }
     const TocEntry* highDensity = firstHighDensityDataTrack(index.toc);
     if (highDensity == nullptr) throw std::runtime_error("no high-density data track");
     const std::uint64_t start = highDensity->startFad;
-    for (std::uint32_t i = 0; i < bootstrapSectors; ++i) builder.capture(start + i);
+    for (std::uint32_t i = 0; i < bootstrapSectors; ++i) capture(source, index, start + i);
 
     bool havePrimary = false;
     Sector primary{};
     for (std::uint32_t j = firstDescriptor; j < descriptorLimit; ++j) {
-        const Sector& descriptor = builder.capture(start + j);
+        const Sector& descriptor = capture(source, index, start + j);
         if (!hasStandardIdentifier(descriptor.data())) throw std::runtime_error("invalid ISO 9660 volume descriptor");
         const std::uint8_t type = byteAt(descriptor.data(), 0);
         if (type == 1 && !havePrimary) {
@@ -223,7 +213,7 @@ DiscIndex buildDiscIndex(DiscSource& source) {
                                         be32(primary.data() + 148), be32(primary.data() + 152)};
     for (const std::uint32_t location : pathTables) {
         if (location == 0) continue;
-        for (std::uint64_t i = 0; i < sectorsFor(pathTableSize); ++i) builder.capture(fadOf(location) + i);
+        for (std::uint64_t i = 0; i < sectorsFor(pathTableSize); ++i) capture(source, index, fadOf(location) + i);
     }
 
     scanDirectory(source, index, le32(primary.data() + 158), le32(primary.data() + 166), "", 0);
