@@ -99,28 +99,26 @@ bool isCacheOperation(Operation operation) {
 
 } // namespace
 
-bool emitAlu(std::ostream& os, std::uint16_t w, std::uint32_t offset) {
-    const OpcodeEntry* entry = findOpcode(w);
-    if (!entry) return false;
-    if (const char* text = aluText(*entry)) {
+bool emitAlu(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset) {
+    if (const char* text = aluText(entry)) {
         emitTemplate(os, text, w);
         return true;
     }
-    if (isCacheOperation(entry->operation)) {
+    if (isCacheOperation(entry.operation)) {
         const Operands ops = splitOperands(w);
         emitHandlerCall(os, "on_cache", offset, ", " + generalRegister(ops.n) + ", " + hexLiteral(w));
         return true;
     }
-    if (entry->operation == O::ldtlb) {
+    if (entry.operation == O::ldtlb) {
         emitHandlerCall(os, "on_ldtlb", offset, "");
         return true;
     }
-    if (entry->operation == O::sleep) {
+    if (entry.operation == O::sleep) {
         // Outside a delay slot sleep ends the block as a trap; only a slot gets here.
         emitHandlerCall(os, "on_sleep", offset, "");
         return true;
     }
-    return emitControlRegisterMove(os, *entry, w);
+    return emitControlRegisterMove(os, entry, w);
 }
 
 } // namespace dm::translator

@@ -27,15 +27,15 @@ bool emitMove(std::ostream& os, std::uint16_t w, std::uint32_t offset);
 bool emitMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset);
 
 /// Floating-point instructions and the system-register moves lds, lds.l, sts,
-/// sts.l; false for anything else.
-bool emitFpu(std::ostream& os, std::uint16_t w);
-/// The same for a row already looked up; throws "unsupported fmov form" and
-/// "unsupported system register" where the word does not fit the row.
+/// sts.l for the row that w was looked up in; false for anything else. Throws
+/// "unsupported fmov form" and "unsupported system register" where the word
+/// does not fit the row.
 bool emitFpu(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w);
 
 /// Integer instructions not written by emitInstruction itself, plus the
-/// control-register moves, the cache hooks, ldtlb and a sleep in a delay slot.
-bool emitAlu(std::ostream& os, std::uint16_t w, std::uint32_t offset);
+/// control-register moves, the cache hooks, ldtlb and a sleep in a delay slot,
+/// for the row that w was looked up in.
+bool emitAlu(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset);
 
 /// One optional runtime hook call for the instruction at offset.
 void emitHandlerCall(std::ostream& os, std::string_view handler, std::uint32_t offset, std::string_view args);

@@ -110,7 +110,7 @@ void emitInstruction(std::ostream& os, std::uint16_t w, std::uint32_t offset, bo
     if (emitMove(os, *entry, w, offset)) return;
     if (emitFpu(os, *entry, w)) return;
     if (const char* text = simpleText(w, entry->operation)) return emitTemplate(os, text, w);
-    if (emitAlu(os, w, offset)) return;
+    if (emitAlu(os, *entry, w, offset)) return;
     if (const char* text = registerText(w)) return emitTemplate(os, text, w);
     throw std::runtime_error("unsupported instruction");
 }
