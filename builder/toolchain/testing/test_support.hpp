@@ -7,10 +7,8 @@
 // them, processes and variables.
 namespace dm::testing {
 
-/// The folder of the running test program.
-std::filesystem::path testProgramFolder();
-
-/// A helper program in that folder, by its name without the system's suffix.
+/// A helper program in the running test program's folder, by its name
+/// without the system's suffix.
 std::filesystem::path helperProgram(const std::string& name);
 
 /// True once the process with that id has ended (waits up to two seconds for

@@ -1,5 +1,7 @@
 #include "builder/toolchain/testing/test_support.hpp"
 
+#include "builder/port/exe_folder.hpp"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -9,11 +11,7 @@
 
 namespace dm::testing {
 
-std::filesystem::path testProgramFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
-
-std::filesystem::path helperProgram(const std::string& name) { return testProgramFolder() / name; }
+std::filesystem::path helperProgram(const std::string& name) { return dm::builder::exeFolder() / name; }
 
 bool processEnded(unsigned long pid) {
     // An orphan lingers as a zombie until init reaps it; that counts as ended.

@@ -1,18 +1,15 @@
 #include "builder/toolchain/testing/test_support.hpp"
 
+#include "builder/port/exe_folder.hpp"
 #include "builder/port/text_encoding.hpp"
 
 #include <windows.h>
 
 namespace dm::testing {
 
-std::filesystem::path testProgramFolder() {
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return std::filesystem::path(std::wstring(self, length)).parent_path();
+std::filesystem::path helperProgram(const std::string& name) {
+    return dm::builder::exeFolder() / (name + ".exe");
 }
-
-std::filesystem::path helperProgram(const std::string& name) { return testProgramFolder() / (name + ".exe"); }
 
 bool processEnded(unsigned long pid) {
     HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
