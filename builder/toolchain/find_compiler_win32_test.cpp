@@ -3,6 +3,7 @@
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +77,12 @@ protected:
         fs::remove_all(base_);
     }
 
-    static void write(const fs::path& file, const std::string& bytes) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
-    static void touch(const fs::path& file) { write(file, ""); }
+    static void touch(const fs::path& file) { testing::writeFile(file, ""); }
 
-    void locatorPrints(const std::string& output) { write(installer_ / "vswhere-output.txt", output); }
-    void script(const std::string& text) { write(root_ / "VC" / "Auxiliary" / "Build" / "vcvars64.bat", text); }
+    void locatorPrints(const std::string& output) { testing::writeFile(installer_ / "vswhere-output.txt", output); }
+    void script(const std::string& text) {
+        testing::writeFile(root_ / "VC" / "Auxiliary" / "Build" / "vcvars64.bat", text);
+    }
 
     std::string failure() {
         try {
@@ -131,7 +130,7 @@ TEST_F(FindVisualStudio, CapturesTheInstallationsEnvironment) {
 
 TEST_F(FindVisualStudio, TakesThePathEvenWhenTheLocatorFails) {
     locatorPrints(port::pathUtf8(root_) + "\n\r\n\n");
-    write(installer_ / "vswhere-exit.txt", "87");
+    testing::writeFile(installer_ / "vswhere-exit.txt", "87");
     EXPECT_EQ(findCompiler({}).root, root_);
 }
 
