@@ -1,5 +1,7 @@
 #include "builder/disc/disc_platform.hpp"
 
+#include "builder/port/text_encoding.hpp"
+
 #include <windows.h>
 
 namespace dm::builder {
@@ -50,7 +52,7 @@ std::size_t SharedReadFile::readAt(std::uint64_t offset, void* buffer, std::size
 bool deviceNamesReserved() { return true; }
 
 std::filesystem::path environmentPath(const std::string& name) {
-    std::wstring wideName(name.begin(), name.end());
+    const std::wstring wideName = port::fromUtf8(name);
     // Values longer than this are not supported and count as unset.
     wchar_t value[520];
     const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value, 520);
