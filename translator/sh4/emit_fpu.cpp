@@ -97,6 +97,11 @@ bool emitSystemRegisterMove(std::ostream& os, Operation operation, const Operand
 
 } // namespace
 
+bool emitFpu(std::ostream& os, std::uint16_t w) {
+    const OpcodeEntry* entry = findOpcode(w);
+    return entry && emitFpu(os, *entry, w);
+}
+
 bool emitFpu(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w) {
     const Operands ops = splitOperands(w);
     const Operation operation = entry.operation;

@@ -27,9 +27,10 @@ bool emitMove(std::ostream& os, std::uint16_t w, std::uint32_t offset);
 bool emitMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset);
 
 /// Floating-point instructions and the system-register moves lds, lds.l, sts,
-/// sts.l for the row that w was looked up in; false for anything else. Throws
-/// "unsupported fmov form" and "unsupported system register" where the word
-/// does not fit the row.
+/// sts.l; false for anything else.
+bool emitFpu(std::ostream& os, std::uint16_t w);
+/// The same for a row already looked up; throws "unsupported fmov form" and
+/// "unsupported system register" where the word does not fit the row.
 bool emitFpu(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w);
 
 /// Integer instructions not written by emitInstruction itself, plus the

@@ -215,6 +215,15 @@ TEST(EmitFpu, FloatingPointCalls) {
     });
 }
 
+TEST(EmitFpu, WritesOnlyItsOwnWords) {
+    std::ostringstream os;
+    EXPECT_FALSE(emitFpu(os, 0x6123));  // mov r2,r1
+    EXPECT_FALSE(emitFpu(os, 0xFFFF));
+    EXPECT_EQ(os.str(), "");
+    EXPECT_TRUE(emitFpu(os, 0xF12C));
+    EXPECT_EQ(os.str(), "    zr::sh4::fpu::mov_rr(s, 1, 2);\n");
+}
+
 TEST(EmitFpu, SystemRegisterMoves) {
     expectTexts({
         {0x4F22, 0, "    { const std::uint32_t v = s.pr; r[15] -= 4; bus.write32(r[15], v); }\n"},
