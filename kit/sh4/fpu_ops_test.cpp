@@ -266,12 +266,6 @@ TEST_F(FpuFixture, PairMovesReachTheOtherBankAndUseEightBytes) {
     EXPECT_EQ(bus.read32(0x0C000304u), 0x22222222u);
 }
 
-} // namespace
-} // namespace zr::sh4::fpu
-
-namespace zr::sh4::fpu {
-namespace {
-
 TEST_F(FpuFixture, NanResultsAreTheSh4QuietNan) {
     single(1, -1.0f);
     sqrt(s, 1);
