@@ -1,5 +1,6 @@
 #include "tests/sh4/harness/elf_image.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>

@@ -8,11 +8,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::uint32_t kStackTop = 0x0D000000u - 0x100u;
+constexpr std::uint32_t kStackTop = zr::sh4::Sh4Bus::kRamBase + zr::sh4::Sh4Bus::kRamSize - 0x100u;
 constexpr std::uint32_t kSyscallTrap = 0x17;
 constexpr std::uint32_t kSysExit = 1;
 constexpr std::uint32_t kSysWrite = 4;
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
     try {
         const dm::sh4test::LoadedProgram program = dm::sh4test::loadElf(argv[1], bus);
         s.set_sr(0);              // user mode, register bank 0
-        s.set_fpscr(0x00080000u); // what Linux gives a new process
+        s.set_fpscr(zr::sh4::kFpscrPr); // what Linux gives a new process
         s.r[15] = kStackTop;
         s.pc = program.entry;
         // sleep waits for an interrupt; these programs have none, so
