@@ -14,7 +14,6 @@ static const u32 values[] = {
     0xCF000000u, 0x4EFFFFFFu, 0x7F800000u, 0xFF800000u, 0x7F7FFFFFu, 0x00800000u, 0x42F6E979u,
     0xC2F6E979u, 0x3DCCCCCDu, 0x49742400u, 0x7FBFFFFFu,
 };
-#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 /* ftrc of a NaN: the SH-4 gives 0x80000000 and qemu-sh4 0x7FFFFFFF, so the
    NaN operand is left out of the ftrc column. */
 #define NAN_INDEX 17

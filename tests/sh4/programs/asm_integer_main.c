@@ -29,7 +29,6 @@ static const u32 operands[] = {
     0xFEDCBA98u, 0x0000FFFFu, 0xFFFF0000u, 0x00000020u, 0xFFFFFFE0u, 0x0000001Fu,
     0xFFFFFFE1u, 0x00000021u, 0x41424344u, 0x00420000u, 0xFFFFFFFDu, 0x00000080u,
 };
-#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 static u32 out[32] __attribute__((aligned(32)));
 

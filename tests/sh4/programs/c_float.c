@@ -87,7 +87,7 @@ int main(void) {
     }
 
     static const double xs[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 10.0, 1e-3, 123456.789, -2.5e10, 3.141592653589793, 1e300};
-    for (unsigned i = 0; i < sizeof xs / sizeof xs[0]; ++i) {
+    for (unsigned i = 0; i < COUNT(xs); ++i) {
         double x = xs[i];
         put_double_bits("x", x);
         put_double_bits("sqrt", newton_sqrt(x < 0 ? -x : x));
@@ -107,7 +107,7 @@ int main(void) {
         put_label_hex("cmp", (u32)(x < 1.0) | (u32)(x == 0.0) << 1 | (u32)(x >= -1.0) << 2 | (u32)(f > 0.5f) << 3);
     }
     static const s32 ints[] = {0, 1, -1, 1000000, -1000000, 0x7FFFFFFF, (s32)0x80000000, 16777217};
-    for (unsigned i = 0; i < sizeof ints / sizeof ints[0]; ++i) {
+    for (unsigned i = 0; i < COUNT(ints); ++i) {
         put_double_bits("from_int", (double)ints[i]);
         put_float_bits("f_from_int", (float)ints[i]);
         put_double_bits("from_uint", (double)(u32)ints[i]);

@@ -163,8 +163,8 @@ int main(void) {
     put_label_hex("shorts", (u32)shorts[0] << 16 | shorts[63]);
 
     static const s32 xs[] = {0, 1, -1, 7, -7, 100, -100, 0x7FFFFFFF, (s32)0x80000000, 12345, -99999, 3};
-    for (unsigned i = 0; i < sizeof xs / sizeof xs[0]; ++i) {
-        for (unsigned j = 0; j < sizeof xs / sizeof xs[0]; ++j) {
+    for (unsigned i = 0; i < COUNT(xs); ++i) {
+        for (unsigned j = 0; j < COUNT(xs); ++j) {
             s32 a = xs[i], b = xs[j];
             if (b == -1 && a == (s32)0x80000000) continue;
             put_hex((u32)a);

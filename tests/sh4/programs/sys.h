@@ -19,6 +19,9 @@ typedef unsigned int size_t;
 #include <stddef.h>
 #endif
 
+/* The number of elements of an array. */
+#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
+
 long sys_write(int fd, const void* buf, unsigned len);
 void sys_exit(int code) __attribute__((noreturn));
 
