@@ -30,7 +30,7 @@ constexpr std::size_t kStreamBuffer = 1u << 20;
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& path)
-        : path_(path), buffer_(std::make_unique<char[]>(kStreamBuffer)) {
+        : buffer_(std::make_unique<char[]>(kStreamBuffer)) {
         stream_.rdbuf()->pubsetbuf(buffer_.get(), kStreamBuffer);
         stream_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
         if (!stream_.is_open()) throw std::runtime_error("cannot create " + pathText(path));
@@ -47,7 +47,6 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
     std::unique_ptr<char[]> buffer_;
     std::ofstream stream_;
 };
