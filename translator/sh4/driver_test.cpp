@@ -18,7 +18,7 @@ class DriverTest : public ::testing::Test {
 protected:
     fs::path writeInput(const std::string& bytes) {
         const fs::path path = folder_ / "input.bin";
-        std::ofstream(path, std::ios::binary) << bytes;
+        dm::testing::writeFile(path, bytes);
         return path;
     }
     // Runs the translator; returns the exit code and keeps what it printed.
