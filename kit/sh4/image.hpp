@@ -117,6 +117,10 @@ class Sh4Bus {
 public:
     static constexpr std::uint32_t kRamBase = 0x0C000000u;
     static constexpr std::uint32_t kRamSize = 0x01000000u;
+    /// The physical address bits, which the P0 to P3 mirrors share.
+    static constexpr std::uint32_t kPhysicalMask = 0x1FFFFFFFu;
+    /// P4 and above: no mirror of the physical address space.
+    static constexpr std::uint32_t kP4Base = 0xE0000000u;
 
     Sh4Bus();
     Sh4Bus(const Sh4Bus&) = delete;
@@ -136,8 +140,8 @@ public:
     void copyIn(std::uint32_t address, const void* data, std::size_t size);
     /// Offset into RAM of size bytes at address, or -1 when they are not RAM.
     static std::int64_t ramOffset(std::uint32_t address, std::uint32_t size) {
-        if (address >= 0xE0000000u) return -1;
-        const std::uint32_t offset = (address & 0x1FFFFFFFu) - kRamBase;
+        if (address >= kP4Base) return -1;
+        const std::uint32_t offset = (address & kPhysicalMask) - kRamBase;
         if (offset > kRamSize - size) return -1;
         return offset;
     }
@@ -145,8 +149,8 @@ public:
     /// (a power of two). One test covers both: an aligned offset below the
     /// RAM size has no bit set outside the RAM's and the alignment's mask.
     static std::int64_t alignedRamOffset(std::uint32_t address, std::uint32_t size) {
-        const std::uint32_t offset = (address & 0x1FFFFFFFu) - kRamBase;
-        if (((offset & (~(kRamSize - 1) | (size - 1))) != 0) | (address >= 0xE0000000u)) return -1;
+        const std::uint32_t offset = (address & kPhysicalMask) - kRamBase;
+        if (((offset & (~(kRamSize - 1) | (size - 1))) != 0) | (address >= kP4Base)) return -1;
         return offset;
     }
     std::uint8_t* ram() { return ram_.get(); }

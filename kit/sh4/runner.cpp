@@ -13,8 +13,6 @@ std::string noCodeMessage(std::uint32_t address) {
     return text;
 }
 
-constexpr std::uint32_t kPhysicalMask = 0x1FFFFFFFu;
-
 void loop(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, bool hasStop,
           std::uint32_t stopAt) {
     while (!s.halted) {
@@ -32,8 +30,8 @@ void loop(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& im
 NoCodeError::NoCodeError(std::uint32_t address) : std::runtime_error(noCodeMessage(address)), address_(address) {}
 
 std::uint32_t aliasFor(const ImageMapping& image, std::uint32_t pc) {
-    if (pc - image.base < image.size || pc >= 0xE0000000u) return image.base;
-    const std::uint32_t mirror = (pc & ~kPhysicalMask) | (image.base & kPhysicalMask);
+    if (pc - image.base < image.size || pc >= Sh4Bus::kP4Base) return image.base;
+    const std::uint32_t mirror = (pc & ~Sh4Bus::kPhysicalMask) | (image.base & Sh4Bus::kPhysicalMask);
     if (pc - mirror < image.size) return mirror;
     return image.base;
 }
