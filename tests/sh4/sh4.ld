@@ -13,11 +13,11 @@ SECTIONS
   . = 0x0C010000;
   .text : { KEEP(*(.text.start)) *(.text .text.*) } :image
   .rodata : ALIGN(4) { *(.rodata .rodata.*) } :image
-  /* The flat image must hold whole 16-bit words: the data ends on a word
-     boundary, with one word so that the section always exists. */
   /* libgcc is position-independent: its GOT goes in one piece, reserved
      words first, as the linker's own script lays it out. */
   .got : ALIGN(4) { *(.got.plt) *(.igot.plt) *(.got) *(.igot) } :image
+  /* The flat image must hold whole 16-bit words: the data ends on a word
+     boundary, with one word so that the section always exists. */
   .data : ALIGN(4) { *(.data .data.*) *(.sdata .sdata.*) . = ALIGN(4); LONG(0) } :image
   /* .bss is not part of the flat image, so it may start on a page of its
      own: stores into it then never share a page with code, which keeps
