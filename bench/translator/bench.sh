@@ -5,7 +5,7 @@
 # Prints the wall time, peak memory (maximum resident set) and output size
 # of each run, and the output rate in MB/s.
 set -eu
-recomp="${1:-build-translator-release/translator/dm-recomp}"
+recomp="${1:-build-translator-release/translator/sh4/dm-recomp}"
 work="${2:-/tmp/dm-recomp-bench}"
 size=$((4 * 1024 * 1024))
 sysroot=/usr/sh4-linux-gnu/lib
