@@ -2,8 +2,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <limits>
-#include <utility>
 
 #ifdef _MSC_VER
 #pragma fenv_access(on)
