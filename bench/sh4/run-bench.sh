@@ -13,6 +13,8 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 recomp=${1:-${DM_RECOMP:-$root/build/translator/sh4/dm-recomp}}
 [ -x "$recomp" ] || { echo "$0: dm-recomp not found at $recomp (pass its path)" >&2; exit 2; }
+# The script works in a temporary folder, so a relative path must be made absolute first.
+recomp=$(cd "$(dirname "$recomp")" && pwd)/$(basename "$recomp")
 cxx=${CXX:-c++}
 cc=${CC:-cc}
 runs=${RUNS:-5}
