@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string> // addition: description() returns a std::string
+
+namespace dm::game {
+
+inline constexpr int kAudioRate = 22050; ///< signed 16-bit mono
+
+/// The platform's ordinary sound output. Never fails: with no sound device,
+/// or muted, it takes samples and plays nothing.
+class AudioOut {
+public:
+    virtual ~AudioOut() = default;
+    /// volumePercent 0..100; muted (--mute) opens no device at all.
+    static std::unique_ptr<AudioOut> open(bool muted, int volumePercent);
+    /// Queues samples for playing; returns how many it took (all of them when
+    /// muted or without a device; fewer only when its queue is full, about
+    /// half a second ahead).
+    virtual std::size_t queue(const std::int16_t* samples, std::size_t count) = 0;
+    /// One line for the log ("sound: default device", "sound: none (muted)").
+    virtual std::string description() const = 0;
+};
+
+} // namespace dm::game
