@@ -1,0 +1,155 @@
+#include "game/controls.hpp"
+
+#include "game/disc_paths.hpp"
+#include "game/text_file.hpp"
+
+#include <algorithm>
+
+namespace dm::game {
+namespace {
+
+struct ActionRow {
+    Action action;
+    const char* name;
+    const char* keys; ///< default keys, comma-separated
+};
+
+/// One row per action, in the order the default file lists them.
+constexpr ActionRow kActions[kActionCount] = {
+    {Action::Start, "start", "Enter"},
+    {Action::A, "a", "Z"},
+    {Action::B, "b", "X"},
+    {Action::X, "x", "A"},
+    {Action::Y, "y", "S"},
+    {Action::PadUp, "direcional_cima", "I"},
+    {Action::PadDown, "direcional_baixo", "K"},
+    {Action::PadLeft, "direcional_esquerda", "J"},
+    {Action::PadRight, "direcional_direita", "L"},
+    {Action::StickUp, "analogico_cima", "Up"},
+    {Action::StickDown, "analogico_baixo", "Down"},
+    {Action::StickLeft, "analogico_esquerda", "Left"},
+    {Action::StickRight, "analogico_direita", "Right"},
+    {Action::Quit, "sair", "Escape"},
+};
+
+/// The names KeyEvent reports, in their written case.
+std::vector<std::string> knownKeys() {
+    std::vector<std::string> keys = {"Enter", "Escape", "Space", "Tab", "Backspace", "Up", "Down", "Left",
+                                     "Right", "LShift", "RShift", "LCtrl", "RCtrl", "LAlt", "RAlt"};
+    for (int i = 1; i <= 12; ++i) keys.push_back("F" + std::to_string(i));
+    for (char c = 'A'; c <= 'Z'; ++c) keys.push_back(std::string(1, c));
+    for (char c = '0'; c <= '9'; ++c) keys.push_back(std::string(1, c));
+    return keys;
+}
+
+/// A key name as KeyEvent spells it, matched without regard to case; empty
+/// when there is no such key.
+std::string canonicalKey(std::string_view name) {
+    static const std::vector<std::string> keys = knownKeys();
+    const std::string folded = foldCase(name);
+    for (const std::string& key : keys) {
+        if (foldCase(key) == folded) return key;
+    }
+    return {};
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        std::string item = text.substr(start, end - start);
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (!item.empty()) items.push_back(item);
+        start = end + 1;
+    }
+    return items;
+}
+
+const ActionRow* findAction(std::string_view name) {
+    const std::string folded = foldCase(name);
+    for (const ActionRow& row : kActions) {
+        if (folded == row.name) return &row;
+    }
+    return nullptr;
+}
+
+std::int8_t axis(bool negative, bool positive) {
+    return static_cast<std::int8_t>(negative == positive ? 0 : negative ? -127 : 127);
+}
+
+} // namespace
+
+std::string_view actionName(Action action) { return kActions[static_cast<std::size_t>(action)].name; }
+
+Controls defaultControls() {
+    Controls controls;
+    for (const ActionRow& row : kActions) controls.keys[static_cast<std::size_t>(row.action)] = splitList(row.keys);
+    return controls;
+}
+
+std::string defaultControlsText() {
+    std::string text =
+        "# Duskmere: controles. Uma linha por acao: acao = tecla, tecla\n"
+        "# Teclas: Enter, Escape, Space, Tab, Backspace, Up, Down, Left, Right, F1..F12,\n"
+        "# A..Z, 0..9, LShift, RShift, LCtrl, RCtrl, LAlt, RAlt.\n"
+        "# Uma acao sem teclas (\"b =\") fica sem tecla; uma acao que falta usa o padrao.\n"
+        "# F1 mostra as teclas e as configuracoes; Alt+Enter alterna a tela cheia.\n";
+    for (const ActionRow& row : kActions) text += std::string(row.name) + " = " + row.keys + "\n";
+    return text;
+}
+
+Controls parseControls(std::string_view text, std::vector<std::string>& problems) {
+    KeyValueText parsed = parseKeyValueText(text, kControlsFile);
+    problems.insert(problems.end(), parsed.problems.begin(), parsed.problems.end());
+    Controls controls = defaultControls();
+    for (const KeyValue& entry : parsed.entries) {
+        const std::string where = std::string(kControlsFile) + " line " + std::to_string(entry.line) + ": ";
+        const ActionRow* row = findAction(entry.key);
+        if (row == nullptr) {
+            problems.push_back(where + "unknown action \"" + entry.key + "\", ignored");
+            continue;
+        }
+        std::vector<std::string> keys;
+        for (const std::string& name : splitList(entry.value)) {
+            const std::string key = canonicalKey(name);
+            if (key.empty()) problems.push_back(where + "unknown key \"" + name + "\", ignored");
+            else keys.push_back(key);
+        }
+        controls.keys[static_cast<std::size_t>(row->action)] = std::move(keys);
+    }
+    return controls;
+}
+
+Controls loadControls(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / kControlsFile;
+    if (!writeDefaultFile(file, defaultControlsText())) {
+        reportProblems({std::string("cannot write the default ") + kControlsFile});
+    }
+    std::vector<std::string> problems;
+    const Controls controls = parseControls(readTextFile(file).value_or(std::string{}), problems);
+    reportProblems(problems);
+    return controls;
+}
+
+bool isHeld(const Controls& controls, Action action, const std::set<std::string>& held) {
+    const auto& keys = controls.keys[static_cast<std::size_t>(action)];
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return held.count(key) != 0; });
+}
+
+std::uint32_t buttonWord(const Controls& controls, const std::set<std::string>& held) {
+    static constexpr Action kBits[] = {Action::Start, Action::A, Action::B, Action::X, Action::Y,
+                                       Action::PadUp, Action::PadDown, Action::PadLeft, Action::PadRight};
+    std::uint32_t word = 0;
+    for (std::size_t bit = 0; bit < std::size(kBits); ++bit) {
+        if (isHeld(controls, kBits[bit], held)) word |= 1u << bit;
+    }
+    const auto x = static_cast<std::uint8_t>(
+        axis(isHeld(controls, Action::StickLeft, held), isHeld(controls, Action::StickRight, held)));
+    const auto y = static_cast<std::uint8_t>(
+        axis(isHeld(controls, Action::StickUp, held), isHeld(controls, Action::StickDown, held)));
+    return word | std::uint32_t{x} << 16 | std::uint32_t{y} << 24;
+}
+
+} // namespace dm::game

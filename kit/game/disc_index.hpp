@@ -1,0 +1,52 @@
+#pragma once
+// The game's reader of data/disc.index, the file the builder writes beside
+// the disc's files: the table of contents, the file list and the captured
+// sectors, of which the game keeps only the bootstrap.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dm::game {
+
+/// The first frame address of the high-density area, where the bootstrap
+/// sectors and the file system of the game's track begin.
+inline constexpr std::uint32_t kHighDensityFad = 45150;
+inline constexpr std::size_t kSectorBytes = 2048;
+
+struct DiscTrack {
+    std::uint32_t number = 0;
+    std::uint32_t startFad = 0;
+    std::uint32_t sectorCount = 0;
+    bool isData = false;
+};
+
+struct DiscEntry {
+    std::string path; ///< from the disc's root, '/'-separated, as on the disc
+    std::uint32_t startFad = 0;
+    std::uint32_t size = 0;
+};
+
+struct DiscIndex {
+    std::vector<DiscTrack> tracks;
+    std::vector<DiscEntry> files;
+    /// The first sector of the first high-density data track, when the file
+    /// captured it.
+    std::optional<std::array<std::uint8_t, kSectorBytes>> bootstrap;
+};
+
+/// Reads and checks a "DMDISC01" file. Throws GameFault "data/disc.index is
+/// missing" or "data/disc.index is malformed: <what>".
+DiscIndex readDiscIndex(const std::filesystem::path& file);
+
+/// The same from the file's bytes (the reader above, without the file).
+DiscIndex parseDiscIndex(const std::vector<std::uint8_t>& bytes);
+
+/// The boot file's name: bytes 96 to 111 of the bootstrap, trailing spaces
+/// cut. Throws GameFault when the index has no high-density data track or
+/// did not capture its first sector.
+std::string bootFileName(const DiscIndex& index);
+
+} // namespace dm::game

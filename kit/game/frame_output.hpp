@@ -1,0 +1,72 @@
+#pragma once
+// The present system call's side of the game: shows frames through the
+// Display, paces them at 60 per second, hands key events to the player's
+// input, and under --verify checks the first frame and ends the game.
+#include "game/display.hpp"
+#include "game/frame_pacer.hpp"
+#include "game/frame_stats.hpp"
+#include "game/player_input.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dm::game {
+
+using DisplayFactory = std::function<std::unique_ptr<Display>(const DisplayOptions&)>;
+
+struct FrameOptions {
+    DisplayOptions display;
+    bool verify = false;          ///< check the first frame, print "verify ok" and end
+    bool noWait = false;          ///< do not wait for the 1/60 s tick (benchmark)
+    std::uint64_t frameLimit = 0; ///< end after this many frames; 0: never
+    /// The F1 overlay's text.
+    std::vector<std::string> overlayLines;
+};
+
+/// Why the frames ended the game.
+enum class FrameEnd { None, Quit, Verified, FrameLimit };
+
+class FrameOutput {
+public:
+    FrameOutput(FrameOptions options, DisplayFactory openDisplay, PlayerInput& input, FrameStats& stats);
+
+    /// Shows a frame of width x height RGB565 pixels and returns its number,
+    /// counting from 1. Throws GameFault when the display cannot be opened,
+    /// fails, or (under --verify) shows something else than the frame.
+    /// The pixels are little-endian 16-bit words, at any alignment.
+    std::uint32_t present(const std::uint8_t* pixels, int width, int height);
+
+    /// Takes the window's pending events (also between frames, when the game
+    /// reads its input).
+    void pollEvents();
+
+    FrameEnd ended() const { return ended_; }
+
+private:
+    void open();
+    void handleKey(const KeyEvent& event);
+    void checkVerify(const std::vector<std::uint16_t>& frame, int width, int height);
+
+    FrameOptions options_;
+    DisplayFactory openDisplay_;
+    PlayerInput& input_;
+    FrameStats& stats_;
+    std::unique_ptr<Display> display_;
+    FramePacer pacer_;
+    std::vector<std::uint16_t> frame_;
+    std::uint32_t frameNumber_ = 0;
+    bool overlay_ = false;
+    FrameEnd ended_ = FrameEnd::None;
+};
+
+/// Compares a frame with what the device read back (0x00RRGGBB per pixel):
+/// each channel must match the 565 value widened to 8 bits within the
+/// rounding of that widening. Returns the first difference as a message.
+std::optional<std::string> compareReadBack(const std::vector<std::uint16_t>& frame, int width, int height,
+                                           const std::vector<std::uint32_t>& readBack);
+
+} // namespace dm::game

@@ -1,0 +1,107 @@
+#include "game/game.hpp"
+
+#include "game/boot.hpp"
+#include "game/controls.hpp"
+#include "game/disc_files.hpp"
+#include "game/disc_index.hpp"
+#include "game/fault.hpp"
+#include "game/overlay.hpp"
+#include "game/saves.hpp"
+#include "game/settings.hpp"
+#include "game/system_calls.hpp"
+#include "game/text_file.hpp"
+
+#include <cstdio>
+
+namespace dm::game {
+namespace {
+
+std::unique_ptr<SaveStore> openSaves(const std::filesystem::path& folder, bool verify) {
+    std::vector<std::string> problems;
+    const SaveLocation location = parseSaveLocation(readTextFile(folder / kInstallationFile), problems);
+    reportProblems(problems);
+    std::filesystem::path saves;
+    try {
+        saves = savesFolder(folder, location);
+    } catch (const std::exception& e) {
+        throw GameFault(std::string("cannot find the saves folder: ") + e.what());
+    }
+    if (verify) return std::make_unique<MemorySaves>(saves);
+    return std::make_unique<FolderSaves>(saves);
+}
+
+/// Everything a run holds, made in the order the game needs it.
+struct Session {
+    Session(const Options& options, const std::filesystem::path& folder, const Platform& platform)
+        : settings(loadSettings(folder)), input(loadControls(folder)), saves(openSaves(folder, options.verify)),
+          index(readDiscIndex(folder / "data" / "disc.index")), disc(folder / "data" / "files", index.files),
+          audio(platform.openAudio(options.mute || options.verify, settings.volume)),
+          frames(frameOptions(options), platform.openDisplay, input, stats),
+          calls(GameServices{disc, *saves, frames, input, *audio, stats}) {}
+
+    FrameOptions frameOptions(const Options& options) const {
+        FrameOptions out;
+        out.display.scale = settings.scale;
+        out.display.fullScreen = settings.fullScreen;
+        out.verify = options.verify;
+        out.noWait = options.noWait;
+        out.frameLimit = options.frames;
+        out.overlayLines = overlayText(input.controls(), settings);
+        return out;
+    }
+
+    Settings settings;
+    PlayerInput input;
+    std::unique_ptr<SaveStore> saves;
+    DiscIndex index;
+    DiscFiles disc;
+    std::unique_ptr<AudioOut> audio;
+    FrameStats stats;
+    FrameOutput frames;
+    SystemCalls calls;
+};
+
+std::string runMessage(const std::exception& e, const zr::sh4::Sh4State& s) {
+    if (dynamic_cast<const GameFault*>(&e) || dynamic_cast<const zr::sh4::NoCodeError*>(&e)) return e.what();
+    return std::string(e.what()) + " (in the code entered at pc " + hex32(s.pc) + ")";
+}
+
+int finish(const Options& options, Session& session, const zr::sh4::Sh4State& s) {
+    if (options.stats || options.frames != 0) std::fprintf(stderr, "Duskmere: %s\n", session.stats.summary().c_str());
+    const FrameEnd end = session.frames.ended();
+    if (options.verify && end != FrameEnd::Verified) {
+        const int code = session.calls.exitCode().value_or(static_cast<int>(s.r[0]));
+        std::fprintf(stderr, "Duskmere: verify failed: the game ended (exit code %d) before its first frame\n", code);
+        return 1;
+    }
+    if (end != FrameEnd::None) return 0;
+    return session.calls.exitCode().value_or(static_cast<int>(s.r[0]));
+}
+
+} // namespace
+
+int runGame(const Options& options, const std::filesystem::path& folder, const Platform& platform,
+            zr::sh4::BlockRunner runBlock) {
+    zr::sh4::Sh4State s;
+    try {
+        Session session(options, folder, platform);
+        zr::sh4::Sh4Bus bus;
+        const BootImage boot = loadBootFile(session.index, session.disc, bus);
+        setStartState(s);
+        s.on_trapa = [&](zr::sh4::Sh4State& state, std::uint32_t number) { session.calls.serve(state, bus, number); };
+        s.on_sleep = [](zr::sh4::Sh4State&) {}; // no interrupts: go on after the sleep
+        std::fprintf(stderr, "Duskmere: %s\n", session.audio->description().c_str());
+        try {
+            zr::sh4::runUntil(runBlock, s, bus, {kBootAddress, boot.size}, kReturnAddress);
+        } catch (const std::exception& e) {
+            throw GameFault(runMessage(e, s));
+        }
+        return finish(options, session, s);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Duskmere: %s\n", e.what());
+        return kFaultExitCode;
+    }
+}
+
+} // namespace dm::game

@@ -1,0 +1,29 @@
+#pragma once
+// The game program from start to end: the folder's settings and disc, the
+// boot file, the translated code and the system calls.
+#include "game/audio_out.hpp"
+#include "game/frame_output.hpp"
+#include "game/options.hpp"
+#include "sh4/runner.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace dm::game {
+
+/// Where the game's picture and sound come from (the platform layer in the
+/// program; stand-ins in tests).
+struct Platform {
+    DisplayFactory openDisplay;
+    std::function<std::unique_ptr<AudioOut>(bool muted, int volumePercent)> openAudio;
+};
+
+/// Runs the game installed in `folder` through `runBlock` and returns the
+/// program's exit code: the game's own, 0 when the player quit or --verify
+/// passed, kFaultExitCode after a fault (printed as one line on standard
+/// error), 1 when --verify saw no frame.
+int runGame(const Options& options, const std::filesystem::path& folder, const Platform& platform,
+            zr::sh4::BlockRunner runBlock);
+
+} // namespace dm::game

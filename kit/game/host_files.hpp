@@ -1,0 +1,25 @@
+#pragma once
+// What the game needs from the system's file handling: where it is, where
+// the player's documents are, and a file replacement that never leaves a
+// half-written file.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace dm::game {
+
+/// The folder that holds the running program. Throws std::runtime_error
+/// when the system cannot tell.
+std::filesystem::path executableFolder();
+
+/// Vellport/Duskmere/saves under the player's documents: on Windows the
+/// Documents known folder; elsewhere $XDG_DATA_HOME, else ~/.local/share.
+/// Throws std::runtime_error when none of those is known.
+std::filesystem::path documentsSavesFolder();
+
+/// Replaces `target` with `bytes` whole or not at all: writes a file beside
+/// it, flushes it to the disk and renames it over the target. Throws
+/// std::runtime_error with the system's reason; the target is then as it was.
+void replaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+} // namespace dm::game

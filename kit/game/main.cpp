@@ -1,0 +1,37 @@
+// The game program: the kit's runtime, the translated code (runBlock) and
+// the platform layer's window and sound.
+#include "game/audio_out.hpp"
+#include "game/display.hpp"
+#include "game/game.hpp"
+#include "game/host_files.hpp"
+#include "game/options.hpp"
+#include "game/fault.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // The options are ASCII, so the narrow arguments serve on every system.
+    const std::vector<std::string> arguments{argv + (argc > 0 ? 1 : 0), argv + argc};
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::printf("%s", dm::game::usageText().c_str());
+        return 0;
+    }
+    std::string error;
+    const auto options = dm::game::parseOptions(arguments, error);
+    if (!options) {
+        std::fprintf(stderr, "Duskmere: %s\n%s", error.c_str(), dm::game::usageText().c_str());
+        return 2;
+    }
+    std::filesystem::path folder;
+    try {
+        folder = dm::game::executableFolder();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Duskmere: %s\n", e.what());
+        return dm::game::kFaultExitCode;
+    }
+    const dm::game::Platform platform{&dm::game::Display::open, &dm::game::AudioOut::open};
+    return dm::game::runGame(*options, folder, platform, dm::image::runBlock);
+}

@@ -1,0 +1,39 @@
+#include "game/options.hpp"
+
+#include <charconv>
+
+namespace dm::game {
+
+std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--verify") options.verify = true;
+        else if (argument == "--mute") options.mute = true;
+        else if (argument == "--no-wait") options.noWait = true;
+        else if (argument == "--stats") options.stats = true;
+        else if (argument == "--frames") {
+            const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string{};
+            const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), options.frames);
+            if (value.empty() || status != std::errc{} || end != value.data() + value.size() || options.frames == 0) {
+                error = "--frames needs a number of frames above 0";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + argument;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string usageText() {
+    return "usage: Duskmere [--mute] [--verify] [--frames N] [--no-wait] [--stats]\n"
+           "  --mute      no sound\n"
+           "  --verify    show the first frame off-screen, check it, print \"verify ok\" and exit\n"
+           "  --frames N  exit after N frames and print where the time went\n"
+           "  --no-wait   do not wait for the 60 Hz frame tick (for measuring)\n"
+           "  --stats     print where the time went at the end\n";
+}
+
+} // namespace dm::game

@@ -1,0 +1,25 @@
+#pragma once
+// The game program's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dm::game {
+
+struct Options {
+    bool verify = false;      ///< --verify: show the first frame, check it, print "verify ok", end
+    bool mute = false;        ///< --mute: no sound device at all
+    std::uint64_t frames = 0; ///< --frames N: end after N frames (0: no limit)
+    bool noWait = false;      ///< --no-wait: frames do not wait for the 60 Hz tick
+    bool stats = false;       ///< --stats: print where the time went at the end
+};
+
+/// Parses the arguments after the program name. Returns nullopt and sets
+/// `error` to one line for an unknown option or a bad number.
+std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error);
+
+/// The usage text for --help and errors.
+std::string usageText();
+
+} // namespace dm::game

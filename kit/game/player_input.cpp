@@ -1,0 +1,10 @@
+#include "game/player_input.hpp"
+
+namespace dm::game {
+
+void PlayerInput::key(const KeyEvent& event) {
+    if (event.down) held_.insert(event.key);
+    else held_.erase(event.key);
+}
+
+} // namespace dm::game

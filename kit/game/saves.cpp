@@ -1,0 +1,95 @@
+#include "game/saves.hpp"
+
+#include "game/disc_paths.hpp"
+#include "game/host_files.hpp"
+#include "game/text_file.hpp"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace dm::game {
+namespace {
+
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+}
+
+bool isDeviceName(std::string_view name) {
+    const std::string stem = foldCase(name.substr(0, name.find('.')));
+    static constexpr std::array<const char*, 4> kPlain = {"con", "prn", "aux", "nul"};
+    for (const char* device : kPlain) {
+        if (stem == device) return true;
+    }
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' &&
+           stem[3] <= '9';
+}
+
+} // namespace
+
+bool isValidSaveName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxSaveName) return false;
+    for (char c : name) {
+        if (!isNameCharacter(c)) return false;
+    }
+    const char first = name.front();
+    if (first == '.' || first == '-' || first == '_') return false;
+    return name.back() != '.' && !isDeviceName(name);
+}
+
+SaveLocation parseSaveLocation(const std::optional<std::string>& text, std::vector<std::string>& problems) {
+    if (!text) return SaveLocation::Installation;
+    SaveLocation location = SaveLocation::Installation;
+    KeyValueText parsed = parseKeyValueText(*text, kInstallationFile);
+    problems.insert(problems.end(), parsed.problems.begin(), parsed.problems.end());
+    for (const KeyValue& entry : parsed.entries) {
+        if (entry.key != "saves") continue;
+        if (entry.value == "instalacao") location = SaveLocation::Installation;
+        else if (entry.value == "documentos") location = SaveLocation::Documents;
+        else {
+            problems.push_back(std::string(kInstallationFile) + " line " + std::to_string(entry.line) +
+                               ": saves must be \"instalacao\" or \"documentos\", not \"" + entry.value +
+                               "\"; saves stay in the game's folder");
+            location = SaveLocation::Installation;
+        }
+    }
+    return location;
+}
+
+std::filesystem::path savesFolder(const std::filesystem::path& gameFolder, SaveLocation location) {
+    return location == SaveLocation::Documents ? documentsSavesFolder() : gameFolder / "save";
+}
+
+std::optional<std::vector<std::uint8_t>> FolderSaves::read(const std::string& name) {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool FolderSaves::write(const std::string& name, std::span<const std::uint8_t> bytes) {
+    try {
+        std::filesystem::create_directories(folder_);
+        replaceFileAtomically(folder_ / name, bytes);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Duskmere: the save %s was not written: %s\n", name.c_str(), e.what());
+        return false;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> MemorySaves::read(const std::string& name) {
+    const auto found = written_.find(name);
+    if (found != written_.end()) return found->second;
+    return disk_.read(name);
+}
+
+bool MemorySaves::write(const std::string& name, std::span<const std::uint8_t> bytes) {
+    written_[name].assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+} // namespace dm::game

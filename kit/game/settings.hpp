@@ -1,0 +1,30 @@
+#pragma once
+// The player's settings, configuracoes.toml in the game's folder.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dm::game {
+
+inline constexpr const char* kSettingsFile = "configuracoes.toml";
+
+struct Settings {
+    int scale = 2;          ///< window = 320x240 times this, 1..6
+    bool fullScreen = false;
+    int volume = 100;       ///< percent, 0..100
+};
+
+/// The file the kit writes when there is none: every setting at its
+/// default, with comments saying what each does.
+std::string defaultSettingsText();
+
+/// Settings from the file's text; lines that are wrong (unknown name, value
+/// out of range) keep the default and add one message to `problems`.
+Settings parseSettings(std::string_view text, std::vector<std::string>& problems);
+
+/// Reads configuracoes.toml in `folder`, writing the default file first when
+/// it is missing; reports bad lines on standard error.
+Settings loadSettings(const std::filesystem::path& folder);
+
+} // namespace dm::game
