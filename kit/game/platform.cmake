@@ -1,20 +1,50 @@
 # The game program's platform layer: video through Vulkan (loaded at run time
-# by volk, never linked), the window and keyboard, and sound output. Included
-# by the kit's own project and by the main build; it defines
+# through volk, never linked), the window and keyboard, and sound output.
+# Included by the kit's own project and by the main build; it defines
 # - the STATIC library dm_game_platform (also linked by tests and benchmarks),
 # - dm_game_platform(target), which gives a program that library and what it needs.
+# Linux needs SDL2 (Debian libsdl2-dev); Windows needs nothing from outside.
 include_guard(GLOBAL)
 
 set(DM_GAME_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(DM_KIT_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+if(WIN32)
+  set(DM_GAME_PLATFORM_NAME win32)
+else()
+  set(DM_GAME_PLATFORM_NAME posix)
+endif()
+
+# volk is third-party code: built as C, without our warnings.
+enable_language(C)
+set_source_files_properties(${DM_KIT_DIR}/third_party/volk/volk.c PROPERTIES COMPILE_OPTIONS "-w")
 
 add_library(dm_game_platform STATIC
-  ${DM_GAME_PLATFORM_DIR}/audio_out_silent.hpp
+  ${DM_GAME_PLATFORM_DIR}/display.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_check.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_device.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_renderer.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_swapchain.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_vulkan.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_library_${DM_GAME_PLATFORM_NAME}.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_window_${DM_GAME_PLATFORM_NAME}.cpp
+  ${DM_GAME_PLATFORM_DIR}/audio_out_${DM_GAME_PLATFORM_NAME}.cpp
+  ${DM_KIT_DIR}/third_party/volk/volk.c
 )
-set_target_properties(dm_game_platform PROPERTIES LINKER_LANGUAGE CXX)
 # Headers are included as "game/display.hpp": the kit folder is the include root.
 target_include_directories(dm_game_platform PUBLIC ${DM_KIT_DIR})
+target_include_directories(dm_game_platform PRIVATE
+  ${DM_KIT_DIR}/third_party/vulkan
+  ${DM_KIT_DIR}/third_party/volk
+)
 target_compile_features(dm_game_platform PUBLIC cxx_std_20)
+
+if(WIN32)
+  target_compile_definitions(dm_game_platform PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_libraries(dm_game_platform PUBLIC user32 gdi32 winmm)
+else()
+  find_package(SDL2 REQUIRED)
+  target_link_libraries(dm_game_platform PUBLIC SDL2::SDL2 ${CMAKE_DL_LIBS})
+endif()
 
 function(dm_game_platform target)
   target_link_libraries(${target} PRIVATE dm_game_platform)

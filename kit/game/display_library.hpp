@@ -1,0 +1,17 @@
+#pragma once
+#include "game/display_vulkan.hpp"
+
+#include <string>
+
+namespace dm::game {
+
+/// The Vulkan loader's file name on this system: "vulkan-1.dll" or "libvulkan.so.1".
+const char* defaultVulkanLibrary();
+
+/// Loads the Vulkan loader library `name` and returns its vkGetInstanceProcAddr.
+/// The library stays loaded for the rest of the process: some drivers do not
+/// survive being unloaded, and volk's function pointers would dangle.
+/// Throws std::runtime_error "Vulkan could not be loaded (<name>)".
+PFN_vkGetInstanceProcAddr loadVulkanLibrary(const std::string& name);
+
+} // namespace dm::game

@@ -1,0 +1,139 @@
+// The game's window on Linux: SDL2, which also makes the Vulkan surface for
+// whichever window system it runs on.
+#include "game/display_window.hpp"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <SDL_vulkan.h>
+
+#include <stdexcept>
+
+namespace dm::game {
+namespace {
+
+/// The key's name as controles.txt spells it, or empty for keys it does not name.
+std::string keyName(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return std::string(1, char('A' + (key - SDLK_a)));
+    if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, char('0' + (key - SDLK_0)));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(1 + (key - SDLK_F1));
+    switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_SPACE: return "Space";
+    case SDLK_TAB: return "Tab";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_LSHIFT: return "LShift";
+    case SDLK_RSHIFT: return "RShift";
+    case SDLK_LCTRL: return "LCtrl";
+    case SDLK_RCTRL: return "RCtrl";
+    case SDLK_LALT: return "LAlt";
+    case SDLK_RALT: return "RAlt";
+    default: return {};
+    }
+}
+
+/// SDL's video subsystem, held while a window exists.
+class SdlVideo {
+public:
+    SdlVideo() {
+        SDL_SetMainReady();
+        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    ~SdlVideo() {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
+class SdlWindow final : public Window {
+public:
+    SdlWindow(std::unique_ptr<SdlVideo> video, SDL_Window* window) : video_(std::move(video)), window_(window) {}
+    ~SdlWindow() override { SDL_DestroyWindow(window_); }
+
+    std::vector<const char*> surfaceExtensions() const override {
+        unsigned count = 0;
+        SDL_Vulkan_GetInstanceExtensions(window_, &count, nullptr);
+        std::vector<const char*> names(count);
+        if (!SDL_Vulkan_GetInstanceExtensions(window_, &count, names.data())) {
+            throw std::runtime_error(std::string("the window cannot take Vulkan frames: ") + SDL_GetError());
+        }
+        return names;
+    }
+
+    VkSurfaceKHR createSurface(VkInstance instance) override {
+        VkSurfaceKHR surface = VK_NULL_HANDLE;
+        if (!SDL_Vulkan_CreateSurface(window_, instance, &surface)) {
+            throw std::runtime_error(std::string("Vulkan: the window's surface could not be made: ") + SDL_GetError());
+        }
+        return surface;
+    }
+
+    VkExtent2D clientSize() const override {
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) return {0, 0};
+        int width = 0, height = 0;
+        SDL_Vulkan_GetDrawableSize(window_, &width, &height);
+        return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    }
+
+    std::vector<KeyEvent> pollEvents(bool& closeRequested) override {
+        std::vector<KeyEvent> keys;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                closeRequested = true;
+            } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0) {
+                std::string name = keyName(event.key.keysym.sym);
+                if (!name.empty()) {
+                    keys.push_back({name, event.type == SDL_KEYDOWN, (event.key.keysym.mod & KMOD_ALT) != 0});
+                }
+            }
+        }
+        return keys;
+    }
+
+    void setFullScreen(bool on) override {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
+    }
+    bool fullScreen() const override { return fullScreen_; }
+
+private:
+    std::unique_ptr<SdlVideo> video_;  // outlives the window
+    SDL_Window* window_;
+    bool fullScreen_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Window> Window::open(const DisplayOptions& options, std::string& whyNot) {
+    auto video = std::make_unique<SdlVideo>();
+    if (!video->started()) {
+        whyNot = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    // With no display SDL falls back to drivers that draw into memory.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        whyNot = "no display: only SDL's " + driver + " video driver";
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          320 * options.scale, 240 * options.scale,
+                                          SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        whyNot = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(std::move(video), window);
+}
+
+} // namespace dm::game
