@@ -65,6 +65,9 @@ Result build(const Request& request, const Callbacks& callbacks);
 /// The step's log name ("validate" ... "done"); values above install are "done".
 const char* stepName(Step step);
 
+/// The step's title for progress output ("Checking the inputs" ... "Done").
+const char* stepTitle(Step step);
+
 /// The progress fraction at which the step starts.
 double stepProgress(Step step);
 

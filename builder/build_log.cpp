@@ -1,5 +1,7 @@
 #include "builder/build_log.hpp"
 
+#include "builder/steps/step_table.hpp"
+
 namespace dm::builder {
 
 BuildLog::BuildLog(const Callbacks& callbacks, const Step& currentStep, Progress& progress)
@@ -26,7 +28,7 @@ void BuildLog::write(const std::string& line) {
     }
     if (callbacks_.onLog) callbacks_.onLog(line);
     double candidate = 0.0;
-    if (currentStep_ == Step::compile && compileProgressCandidate(line, candidate)) {
+    if (stepDefinition(currentStep_).followsCompilerCounters && compileProgressCandidate(line, candidate)) {
         progress_.apply(candidate);
     }
 }

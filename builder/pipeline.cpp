@@ -3,6 +3,7 @@
 #include "builder/active_cancel.hpp"
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
+#include "builder/steps/step_table.hpp"
 
 #include <exception>
 
@@ -69,16 +70,7 @@ Result runPipeline(const Request& request, const Callbacks& callbacks, const Ste
 
 StepBodies standardStepBodies() {
     StepBodies bodies;
-    for (std::size_t index = 0; index < bodies.size(); ++index) {
-        const std::string name = stepName(static_cast<Step>(index));
-        bodies[index] = [name](RunContext&) { throw Failure(name + " step is not built yet"); };
-    }
-    bodies[static_cast<std::size_t>(Step::validate)] = validateStep;
-    bodies[static_cast<std::size_t>(Step::toolchain)] = toolchainStep;
-    bodies[static_cast<std::size_t>(Step::disc)] = discStep;
-    bodies[static_cast<std::size_t>(Step::identity)] = identityStep;
-    bodies[static_cast<std::size_t>(Step::extract)] = extractStep;
-    bodies[static_cast<std::size_t>(Step::recompile)] = recompileStep;
+    for (std::size_t index = 0; index < bodies.size(); ++index) bodies[index] = stepTable()[index].body;
     return bodies;
 }
 

@@ -207,12 +207,9 @@ TEST_F(PipelineTest, RelativePathsAreMadeAbsolute) {
     EXPECT_TRUE(fs::exists(temp / "out" / ".dm-build" / "builder.log"));
 }
 
-TEST_F(PipelineTest, StepsNotYetBuiltSaySo) {
+TEST(StandardStepBodies, EveryWorkingStepHasOne) {
     const StepBodies standard = standardStepBodies();
-    bodies[index(Step::configure)] = standard[index(Step::configure)];
-    const Result result = run();
-    EXPECT_EQ(result.step, Step::configure);
-    EXPECT_EQ(result.error, "configure step is not built yet");
+    for (std::size_t i = 0; i < standard.size(); ++i) EXPECT_TRUE(standard[i]) << stepName(static_cast<Step>(i));
 }
 
 struct ValidateCase {

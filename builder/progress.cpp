@@ -1,5 +1,7 @@
 #include "builder/progress.hpp"
 
+#include "builder/build.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,7 +33,10 @@ bool compileProgressCandidate(const std::string& line, double& candidate) {
     // strtod, not stod: a counter too long for a double must not end the build.
     const double finished = std::strtod(match.str(1).c_str(), nullptr);
     const double total = std::strtod(match.str(2).c_str(), nullptr);
-    candidate = 0.38 + 0.54 * finished / std::max(total, 1.0);
+    // Compiling fills the span from its own start to the next step's.
+    const double start = stepProgress(Step::compile);
+    const double span = stepProgress(Step::package) - start;
+    candidate = start + span * finished / std::max(total, 1.0);
     return true;
 }
 

@@ -42,6 +42,7 @@ struct RunContext {
     std::filesystem::path kitFolder;
     std::filesystem::path translatorPath;
     Toolchain toolchain;                ///< from the toolchain step
+    std::filesystem::path buildFolder;  ///< B, the kit's CMake build folder, from configure
 
     std::vector<std::byte> bootFile;    ///< the boot file's bytes, from identity
     std::string bootFileName;

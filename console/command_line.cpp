@@ -58,16 +58,4 @@ CommandLine parseCommandLine(const std::vector<Argument>& arguments) {
     return line;
 }
 
-const char* stepTitle(builder::Step step) {
-    static constexpr std::array<const char*, 12> titles{
-        "Checking the inputs",       "Finding the compiler",        "Reading the disc",
-        "Checking the game edition", "Extracting the game files",   "Translating the game to C++",
-        "Preparing the build",       "Compiling the game",          "Packaging",
-        "Testing the game",          "Installing",                  "Done",
-    };
-    const auto index = static_cast<std::int32_t>(step);
-    if (index < 0 || index >= static_cast<std::int32_t>(titles.size())) return titles.back();
-    return titles[static_cast<std::size_t>(index)];
-}
-
 } // namespace dm::console

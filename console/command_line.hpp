@@ -27,7 +27,4 @@ struct CommandLine {
 /// Reads the arguments after the program name.
 CommandLine parseCommandLine(const std::vector<Argument>& arguments);
 
-/// The progress mode's title of a step.
-const char* stepTitle(builder::Step step);
-
 } // namespace dm::console

@@ -83,13 +83,13 @@ TEST(ConsoleCommandLine, ValuesAreTakenWhateverTheyLookLikeAndTheLastWins) {
     EXPECT_EQ(line.request.chdmanPath, "c");
 }
 
-TEST(ConsoleCommandLine, StepTitles) {
+TEST(ConsoleProgress, StepTitles) {
     const char* expected[] = {"Checking the inputs",       "Finding the compiler",      "Reading the disc",
                               "Checking the game edition", "Extracting the game files", "Translating the game to C++",
                               "Preparing the build",       "Compiling the game",        "Packaging",
                               "Testing the game",          "Installing",                "Done",
                               "Done"};
-    for (int i = 0; i < 13; ++i) EXPECT_STREQ(stepTitle(static_cast<builder::Step>(i)), expected[i]) << i;
+    for (int i = 0; i < 13; ++i) EXPECT_STREQ(builder::stepTitle(static_cast<builder::Step>(i)), expected[i]) << i;
 }
 
 TEST(ConsoleBuilder, RefusedCommandLineWritesOnlyToStandardError) {

@@ -8,7 +8,7 @@ namespace {
 std::string progressLine(double value, builder::Step step) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "progress %.3f ", value);
-    return buffer + std::string(stepTitle(step)) + "\n";
+    return buffer + std::string(builder::stepTitle(step)) + "\n";
 }
 
 } // namespace

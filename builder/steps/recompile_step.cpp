@@ -1,5 +1,6 @@
 #include "builder/failure.hpp"
-#include "builder/pipeline.hpp"
+#include "builder/run_context.hpp"
+#include "builder/steps/steps.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/toolchain/process.hpp"
 

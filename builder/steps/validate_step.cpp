@@ -1,7 +1,8 @@
 #include "builder/config.hpp"
 #include "builder/disc_format.hpp"
 #include "builder/failure.hpp"
-#include "builder/pipeline.hpp"
+#include "builder/run_context.hpp"
+#include "builder/steps/steps.hpp"
 #include "builder/port/exe_folder.hpp"
 #include "builder/port/text_encoding.hpp"
 

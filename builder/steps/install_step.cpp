@@ -1,0 +1,103 @@
+#include "builder/config.hpp"
+#include "builder/failure.hpp"
+#include "builder/port/text_encoding.hpp"
+#include "builder/run_context.hpp"
+#include "builder/steps/steps.hpp"
+#include "builder/test_hooks.hpp"
+
+#include <chrono>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace dm::builder {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kBackupPrefix = "Duskmere.old-";
+constexpr int kMoveAttempts = 21;
+
+/// The player's files that a new installation takes over from the old one.
+void carryOver(const fs::path& from, const fs::path& stage, SavesLocation saves) {
+    if (fs::exists(from / "save")) {
+        fs::copy(from / "save", stage / "save", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    for (const char* name : {"controles.txt", "configuracoes.toml", "instalacao.toml"}) {
+        if (!fs::exists(from / name)) continue;
+        if (std::string(name) == "instalacao.toml" && saves != SavesLocation::unchanged) continue;
+        fs::copy_file(from / name, stage / name, fs::copy_options::overwrite_existing);
+    }
+}
+
+fs::path backupFolderName(const fs::path& outputFolder) {
+    const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count() / 100;
+    return outputFolder / (kBackupPrefix + std::to_string(ticks));
+}
+
+/// A backup folder left by a run that was stopped between moving the old
+/// installation aside and moving the new one into place: the newest one, the
+/// only place the player's files still are when no installation exists.
+std::optional<fs::path> interruptedBackup(const fs::path& outputFolder) {
+    std::optional<fs::path> newest;
+    unsigned long long newestTicks = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outputFolder)) {
+        const std::string name = port::pathUtf8(entry.path().filename());
+        if (name.rfind(kBackupPrefix, 0) != 0 || !entry.is_directory()) continue;
+        const std::string digits = name.substr(std::char_traits<char>::length(kBackupPrefix));
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const unsigned long long ticks = std::stoull(digits);
+        if (!newest || ticks > newestTicks) {
+            newest = entry.path();
+            newestTicks = ticks;
+        }
+    }
+    return newest;
+}
+
+/// Something may hold a file of the stage open for a moment (a virus scanner
+/// on Windows), so the move is tried again for about ten seconds.
+void moveIntoPlace(const fs::path& stage, const fs::path& installation) {
+    std::error_code error;
+    for (int attempt = 1; attempt <= kMoveAttempts; ++attempt) {
+        if (attempt > 1) std::this_thread::sleep_for(500ms);
+        fs::rename(stage, installation, error);
+        if (!error) return;
+    }
+    throw Failure("cannot move the package into place: " + error.message());
+}
+
+} // namespace
+
+void installStep(RunContext& run) {
+    const fs::path installation = run.outputFolder / "Duskmere";
+    const fs::path stage = run.stageFolder();
+    const bool installed = fs::exists(installation);
+    std::optional<fs::path> recovered;
+    if (!installed) {
+        recovered = interruptedBackup(run.outputFolder);
+        if (recovered) run.log("no installation, but an interrupted one's backup: taking the player's files from " +
+                               port::pathUtf8(*recovered));
+    }
+    carryOver(installed ? installation : recovered.value_or(installation), stage, run.request.saves);
+    testPauseAt("install-carried");
+
+    const fs::path backup = backupFolderName(run.outputFolder);
+    if (installed) {
+        if (!fs::exists(installation / config::gameFileName)) {
+            throw Failure("refusing to replace " + port::pathUtf8(installation) + ": not a game installation");
+        }
+        fs::rename(installation, backup);
+    }
+    testPauseAt("install-moved-aside");
+    moveIntoPlace(stage, installation);
+    testPauseAt("install-moved-in");
+    if (fs::exists(backup)) fs::remove_all(backup);
+    if (recovered) fs::remove_all(*recovered);
+    fs::remove_all(run.discFolder());
+    run.installedExe = installation / config::gameFileName;
+}
+
+} // namespace dm::builder

@@ -1,0 +1,30 @@
+#include "builder/test_hooks.hpp"
+
+#include "builder/config.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace dm::builder {
+namespace {
+
+const char* variable(const char* name) { return config::testHooks ? std::getenv(name) : nullptr; }
+
+} // namespace
+
+void testPauseAt(const char* point) {
+    const char* pauseAt = variable("DM_TEST_PAUSE_AT");
+    if (!pauseAt || std::string(pauseAt) != point) return;
+    if (const char* marker = variable("DM_TEST_PAUSE_FILE")) std::ofstream(marker) << point << '\n';
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+std::chrono::milliseconds testLimit(const char* name, std::chrono::milliseconds limit) {
+    const char* value = variable(name);
+    if (!value) return limit;
+    return std::chrono::seconds(std::strtol(value, nullptr, 10));
+}
+
+} // namespace dm::builder
