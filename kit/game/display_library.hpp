@@ -1,12 +1,10 @@
 #pragma once
+#include "game/display_open.hpp"
 #include "game/display_vulkan.hpp"
 
 #include <string>
 
 namespace dm::game {
-
-/// The Vulkan loader's file name on this system: "vulkan-1.dll" or "libvulkan.so.1".
-const char* defaultVulkanLibrary();
 
 /// Loads the Vulkan loader library `name` and returns its vkGetInstanceProcAddr.
 /// The library stays loaded for the rest of the process: some drivers do not

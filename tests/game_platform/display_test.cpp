@@ -2,7 +2,6 @@
 // same driver behind Wine's vulkan-1.dll).
 #include "game/display.hpp"
 #include "game/display_check.hpp"
-#include "game/display_library.hpp"
 #include "game/display_open.hpp"
 
 #include <gtest/gtest.h>
@@ -127,6 +126,24 @@ TEST(DisplayOffScreen, AVulkanThatCannotBeLoadedIsNamedInOneLine) {
     }
     // The real library still loads afterwards.
     EXPECT_NE(Display::open(offScreen()), nullptr);
+}
+
+/// Where Vulkan loads but no driver can start: Wine without an X display
+/// (Wine's vulkan-1.dll takes its driver from Wine's X11 graphics driver).
+/// The test that runs there sets DM_EXPECT_NO_VULKAN to the line expected.
+TEST(DisplayWithoutDriver, OpeningFailsWithOneLineNamingTheStep) {
+    const char* expected = std::getenv("DM_EXPECT_NO_VULKAN");
+    if (expected == nullptr) GTEST_SKIP() << "only where no Vulkan driver can start";
+    for (bool offScreenAsked : {true, false}) {
+        DisplayOptions options;
+        options.offScreen = offScreenAsked;
+        try {
+            Display::open(options);
+            ADD_FAILURE() << "a display opened without a Vulkan driver";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
 }
 
 /// With a display (under xvfb-run, which sets DM_EXPECT_WINDOW) the window
