@@ -46,10 +46,10 @@ TEST(CheckEdition, AcceptsOnlyTheConfiguredBootFile) {
 
 TEST(CheckEdition, BootFileWithAChangedByteOrOneByteMore) {
     DiscDrive drive;
-    drive.open(test::testDisc("standard"));
+    drive.open(test::testDisc("edition"));
     BootFile boot = readBootFile(drive);
     if (digestOf(boot.bytes) != editionBootSha256)
-        GTEST_SKIP() << "the edition settings name another boot file than the test discs'";
+        GTEST_SKIP() << "the edition settings name another boot file than the sample game's";
     EXPECT_EQ(checkMessage(boot.bytes.size(), digestOf(boot.bytes)), "");
     auto changed = boot.bytes;
     changed[1234] ^= std::byte{1};

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Builds the discs that the disc tests read, with tools/make-gdi.py.
 
-    test_discs.py OUT_DIR
+    test_discs.py OUT_DIR [EDITION_BOOT_FILE]
 
 Each disc is a folder OUT_DIR/<name> holding disc.gdi and its tracks. The
-contents are fixed (seeded), so the tests know every byte. hashes/ holds
+contents are fixed (seeded), so the tests know every byte. With
+EDITION_BOOT_FILE (the boot file that the default edition settings name,
+the sample game's), the disc "edition" has that file as its boot file. hashes/ holds
 random files of random sizes and sums.txt, their digests by sha256sum.
 """
 
@@ -19,7 +21,7 @@ MAKE_GDI = os.path.join(HERE, "..", "..", "tools", "make-gdi.py")
 
 
 def boot_bytes():
-    """The test boot file; the default edition settings are its size and digest."""
+    """The test boot file of most discs."""
     return bytes((7 * i + 3) % 256 for i in range(4000))
 
 
@@ -84,6 +86,12 @@ def main():
     empty_boot = os.path.join(src, "emptyboot")
     write(os.path.join(empty_boot, "1ST_READ.BIN"), b"")
     make(out, "emptyboot", empty_boot)
+
+    if len(sys.argv) > 2:
+        edition = os.path.join(src, "edition")
+        with open(sys.argv[2], "rb") as f:
+            write(os.path.join(edition, "1ST_READ.BIN"), f.read())
+        make(out, "edition", edition)
 
     single = os.path.join(src, "single")
     write(os.path.join(single, "A"), b"HELLO")

@@ -36,11 +36,14 @@ for tool in "$CC" "$OBJCOPY" "$PYTHON"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "build.sh: $tool not found" >&2; exit 2; }
 done
 
-# -m4 code keeps FPSCR.PR = 1 between float operations (start.S sets it);
-# sibling-call optimisation is off because GCC 12 for SH miscompiles some
-# loops made from tail calls; no loop may turn into a call of memset or
-# memcpy, which are themselves such loops here.
-CFLAGS="-m4 -ml -O2 -nostdlib -ffreestanding -fno-builtin -fno-optimize-sibling-calls
+# -m4 code keeps FPSCR.PR = 1 between float operations (start.S sets it).
+# -O0: at -O1 and above GCC 12's SH-specific T-bit pass (sh_treg_combine,
+# which no option turns off) drops some compare instructions before
+# conditional branches; memcpy's "n >> 2 == 0" test, for one, vanished and
+# the branch used a stale T bit. Sibling-call optimisation stays off (the
+# same compiler miscompiles loops made from tail calls) and no loop may turn
+# into a call of memset or memcpy, which are themselves such loops here.
+CFLAGS="-m4 -ml -O0 -nostdlib -ffreestanding -fno-builtin -fno-optimize-sibling-calls
   -fno-tree-loop-distribute-patterns -fno-math-errno -fno-asynchronous-unwind-tables
   -Wall -Wextra -Werror -Wa,--noexecstack"
 LDFLAGS="-Wl,--build-id=none -Wl,--no-warn-rwx-segments -Wl,-T,$here/sh4.ld"

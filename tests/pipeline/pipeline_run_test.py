@@ -3,7 +3,11 @@
 and checks the run's builder.log, stage and work folder up to the last step
 that is built.
 
-    pipeline_run_test.py DM_BUILDER DM_RECOMP MAKE_GDI"""
+    pipeline_run_test.py DM_BUILDER DM_RECOMP MAKE_GDI BOOT_FILE EDITION_SHA256
+
+BOOT_FILE is the boot file of the discs made here (the sample game's) and
+EDITION_SHA256 the digest that the builder was configured to accept; the runs
+that must pass the edition check are skipped when the two do not match."""
 import hashlib
 import os
 import shutil
@@ -12,9 +16,8 @@ import sys
 import tempfile
 import unittest
 
-BUILDER = RECOMP = MAKE_GDI = None
-BOOT = bytes((7 * i + 3) % 256 for i in range(4000))  # the supported edition's boot file in test builds
-FILES = {"1ST_READ.BIN": BOOT, "A": b"HELLO", "EMPTY.BIN": b"", "DATA/LEVEL1.DAT": bytes(range(256)) * 20}
+BUILDER = RECOMP = MAKE_GDI = EDITION_SHA256 = None
+BOOT = FILES = None  # set from the command line in __main__
 
 
 def bootstrap(name):
@@ -69,14 +72,19 @@ class PipelineRun(unittest.TestCase):
                               capture_output=True, text=True, timeout=300)
         return done.returncode, done.stdout, done.stderr
 
+    def requireSupportedEdition(self):
+        if hashlib.sha256(BOOT).hexdigest() != EDITION_SHA256:
+            self.skipTest("the builder accepts another edition than the sample game's boot file")
+
     def assertReachesConfigure(self, disc, chd_lines):
+        self.requireSupportedEdition()
         code, out, err = self.build(disc)
         self.assertEqual((code, err), (1, "build failed: configure step is not built yet\n"), out)
         digest = hashlib.sha256(BOOT).hexdigest()
         lines = log_lines(self.out)
         expected = ["disc: " + disc, None, "== toolchain", "compiler: ", "== disc", *chd_lines, "== identity",
-                    "boot file 1ST_READ.BIN: 4000 bytes, sha256 " + digest, "== extract", "4 files extracted",
-                    "== recompile", "== configure", "error: configure step is not built yet"]
+                    "boot file 1ST_READ.BIN: %d bytes, sha256 %s" % (len(BOOT), digest), "== extract",
+                    "4 files extracted", "== recompile", "== configure", "error: configure step is not built yet"]
         position = 0
         for want in expected:
             if want is None:
@@ -144,10 +152,13 @@ class PipelineRun(unittest.TestCase):
         self.assertEqual((code, err), (1, "build failed: " + message + "\n"))
         digest = hashlib.sha256(other["1ST_READ.BIN"]).hexdigest()
         self.assertEqual(log_lines(self.out)[-2:],
-                         ["boot file 1ST_READ.BIN: 4000 bytes, sha256 " + digest, "error: " + message])
+                         ["boot file 1ST_READ.BIN: %d bytes, sha256 %s" % (len(BOOT), digest), "error: " + message])
 
 
 if __name__ == "__main__":
-    BUILDER, RECOMP, MAKE_GDI = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
+    BUILDER, RECOMP, MAKE_GDI, boot_file = (os.path.abspath(a) for a in sys.argv[1:5])
+    EDITION_SHA256 = sys.argv[5]
+    del sys.argv[1:6]
+    BOOT = read(boot_file)
+    FILES = {"1ST_READ.BIN": BOOT, "A": b"HELLO", "EMPTY.BIN": b"", "DATA/LEVEL1.DAT": bytes(range(256)) * 20}
     unittest.main(verbosity=1)
