@@ -1,0 +1,1 @@
+#error stand-in kit: compilation fails as asked

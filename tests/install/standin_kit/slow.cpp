@@ -1,0 +1,1 @@
+int slowPart() { return 1; }
