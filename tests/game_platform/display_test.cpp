@@ -128,9 +128,10 @@ TEST(DisplayOffScreen, AVulkanThatCannotBeLoadedIsNamedInOneLine) {
     EXPECT_NE(Display::open(offScreen()), nullptr);
 }
 
-/// Where Vulkan loads but no driver can start: Wine without an X display
-/// (Wine's vulkan-1.dll takes its driver from Wine's X11 graphics driver).
-/// The test that runs there sets DM_EXPECT_NO_VULKAN to the line expected.
+/// Where Vulkan loads but no driver can start: a loader without drivers, or
+/// Wine without an X display (Wine's vulkan-1.dll takes its driver from Wine's
+/// X11 graphics driver). The tests that make such a place set
+/// DM_EXPECT_NO_VULKAN to the line expected.
 TEST(DisplayWithoutDriver, OpeningFailsWithOneLineNamingTheStep) {
     const char* expected = std::getenv("DM_EXPECT_NO_VULKAN");
     if (expected == nullptr) GTEST_SKIP() << "only where no Vulkan driver can start";
