@@ -36,7 +36,12 @@ constexpr ActionRow kActions[kActionCount] = {
 std::vector<std::string> knownKeys() {
     std::vector<std::string> keys = {"Enter", "Escape", "Space", "Tab", "Backspace", "Up", "Down", "Left",
                                      "Right", "LShift", "RShift", "LCtrl", "RCtrl", "LAlt", "RAlt"};
-    for (int i = 1; i <= 12; ++i) keys.push_back("F" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) {
+        // Appended, not "F" + text: GCC 12 at -O3 warns falsely (-Wrestrict) about that operator.
+        std::string key = "F";
+        key += std::to_string(i);
+        keys.push_back(key);
+    }
     for (char c = 'A'; c <= 'Z'; ++c) keys.push_back(std::string(1, c));
     for (char c = '0'; c <= '9'; ++c) keys.push_back(std::string(1, c));
     return keys;

@@ -1,0 +1,159 @@
+// Frames on their way to the display: the --verify check, the frame limit,
+// the window's keys (quit, full screen, the F1 overlay) and the pacing.
+#include "game/fault.hpp"
+#include "game/frame_output.hpp"
+#include "game/overlay.hpp"
+
+#include "tests/game/fakes.hpp"
+
+#include <gtest/gtest.h>
+
+namespace dm::game {
+namespace {
+
+using test::FakeDisplay;
+using test::FakeDisplayLog;
+
+class FrameOutputTest : public ::testing::Test {
+protected:
+    FrameOutput& frames() {
+        if (!frames_) frames_ = std::make_unique<FrameOutput>(options, FakeDisplay::factory(display), input, stats);
+        return *frames_;
+    }
+    std::uint32_t present() {
+        return frames().present(reinterpret_cast<const std::uint8_t*>(pixels.data()), 4, 2);
+    }
+
+    std::vector<std::uint16_t> pixels = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x0821, 0x1234};
+    FakeDisplayLog display;
+    FrameOptions options{{}, false, true, 0, {"HELLO"}};
+    PlayerInput input{defaultControls()};
+    FrameStats stats;
+    std::unique_ptr<FrameOutput> frames_;
+};
+
+TEST_F(FrameOutputTest, TheDisplayOpensAtTheFirstFrameWithTheSettings) {
+    options.display.scale = 3;
+    options.display.fullScreen = true;
+    frames();
+    EXPECT_EQ(display.opened, 0);
+    EXPECT_EQ(present(), 1u);
+    EXPECT_EQ(present(), 2u);
+    EXPECT_EQ(display.opened, 1);
+    EXPECT_EQ(display.options.scale, 3);
+    EXPECT_TRUE(display.options.fullScreen);
+    EXPECT_FALSE(display.options.offScreen);
+    EXPECT_EQ(display.frames.back(), pixels);
+    EXPECT_EQ(frames().ended(), FrameEnd::None);
+    EXPECT_EQ(stats.frames(), 2u);
+}
+
+TEST_F(FrameOutputTest, VerifyChecksTheFirstFrameOffScreenAndEnds) {
+    options.verify = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(present(), 1u);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("verify ok"), std::string::npos);
+    EXPECT_TRUE(display.options.offScreen);
+    EXPECT_EQ(frames().ended(), FrameEnd::Verified);
+}
+
+TEST_F(FrameOutputTest, VerifyFailsWhenThePixelsDidNotArrive) {
+    options.verify = true;
+    display.readBack = std::vector<std::uint32_t>(8, 0);
+    try {
+        present();
+        FAIL() << "no fault";
+    } catch (const GameFault& e) {
+        EXPECT_EQ(std::string(e.what()), "verify failed: the first frame did not arrive: pixel (1, 0) read back as "
+                                         "#000000 instead of #FFFFFF");
+    }
+    display.readBack = std::vector<std::uint32_t>(3, 0);
+    EXPECT_THROW(present(), GameFault);
+}
+
+TEST(CompareReadBackTest, AllowsTheRoundingOfWidening) {
+    const std::vector<std::uint16_t> frame = {0x0841, 0x8410};
+    // 565 (1, 2, 1) widens to (8, 8, 8) by bit copying and by rounding.
+    EXPECT_FALSE(compareReadBack(frame, 2, 1, {0x080808, 0x848284}));
+    EXPECT_FALSE(compareReadBack(frame, 2, 1, {0x0A0808, 0x848284}));
+    EXPECT_TRUE(compareReadBack(frame, 2, 1, {0x100808, 0x848284}));
+    EXPECT_TRUE(compareReadBack(frame, 2, 1, {0x080808, 0x848200}));
+    EXPECT_TRUE(compareReadBack(frame, 1, 1, {0x080808, 0x848284}));
+}
+
+TEST_F(FrameOutputTest, TheFrameLimitEndsTheGame) {
+    options.frameLimit = 2;
+    present();
+    EXPECT_EQ(frames().ended(), FrameEnd::None);
+    present();
+    EXPECT_EQ(frames().ended(), FrameEnd::FrameLimit);
+}
+
+TEST_F(FrameOutputTest, EscapeAndClosingTheWindowQuit) {
+    present();
+    display.events.push_back({{"Escape", true}});
+    frames().pollEvents();
+    EXPECT_EQ(frames().ended(), FrameEnd::Quit);
+
+    FakeDisplayLog other;
+    PlayerInput otherInput{defaultControls()};
+    FrameOutput closing(options, FakeDisplay::factory(other), otherInput, stats);
+    closing.present(reinterpret_cast<const std::uint8_t*>(pixels.data()), 4, 2);
+    other.closeOnPoll = true;
+    closing.pollEvents();
+    EXPECT_EQ(closing.ended(), FrameEnd::Quit);
+}
+
+TEST_F(FrameOutputTest, AltEnterTogglesFullScreenWithoutPressingStart) {
+    present();
+    display.events.push_back({{"Enter", true, true}});
+    frames().pollEvents();
+    EXPECT_TRUE(display.fullScreen);
+    EXPECT_EQ(input.buttons(), 0u);
+    display.events.push_back({{"Enter", true, true}});
+    frames().pollEvents();
+    EXPECT_FALSE(display.fullScreen);
+}
+
+TEST_F(FrameOutputTest, F1ShowsTheOverlayAndHoldsTheGamesKeys) {
+    present();
+    display.events.push_back({{"Z", true}, {"F1", true}, {"F1", false}, {"X", true}});
+    frames().pollEvents();
+    EXPECT_EQ(input.buttons(), 0u); // Z let go when the overlay opened, X kept from the game
+    present();
+    EXPECT_NE(display.frames.back(), pixels);
+    EXPECT_EQ(pixels, (std::vector<std::uint16_t>{0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x0821, 0x1234}));
+    display.events.push_back({{"F1", true}});
+    frames().pollEvents();
+    present();
+    EXPECT_EQ(display.frames.back(), pixels);
+}
+
+TEST(OverlayTest, DrawsTextInsideTheFrame) {
+    std::vector<std::uint16_t> frame(64 * 24, 0x1234);
+    drawOverlay(frame, 64, 24, {"A1", "?"});
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 0x1234), 64 * 24 - 20 * 24 + 0); // box: 20 wide, 24 high
+    EXPECT_EQ(frame[4 * 64 + 6], 0xFFFFu); // the top of the A
+    EXPECT_EQ(frame[4 * 64 + 4], 0x0841u); // box beside it
+    std::vector<std::uint16_t> tiny(2 * 2, 0);
+    drawOverlay(tiny, 2, 2, {"A LONG LINE THAT DOES NOT FIT"}); // clipped, no overrun
+    EXPECT_EQ(tiny.size(), 4u);
+}
+
+TEST(OverlayTest, ListsEveryActionAndTheSettings) {
+    const auto lines = overlayText(defaultControls(), Settings{});
+    EXPECT_EQ(lines.size(), 1 + kActionCount + 3);
+    EXPECT_EQ(lines[1], "start: Enter");
+    EXPECT_EQ(lines[kActionCount], "sair: Escape");
+    EXPECT_EQ(lines[kActionCount + 2], "ESCALA 2, TELA CHEIA NAO, VOLUME 100");
+}
+
+TEST(FramePacerTest, WaitsForTheTick) {
+    FramePacer pacer;
+    const auto start = FramePacer::Clock::now();
+    for (int i = 0; i < 3; ++i) pacer.waitForTick();
+    EXPECT_GE(FramePacer::Clock::now() - start, 3 * FramePacer::kTick - std::chrono::milliseconds(1));
+}
+
+} // namespace
+} // namespace dm::game

@@ -1,0 +1,111 @@
+// Save names, the saves folder that instalacao.toml picks, and the two save
+// stores: files replaced whole, and the self-test's memory that writes nothing.
+#include "game/host_files.hpp"
+#include "game/saves.hpp"
+
+#include "tests/support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace dm::game {
+namespace {
+
+using dm::testing::TempFolder;
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(SaveNameTest, PlainFileNamesOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"score.sav", true}, {"A-b_9.x", true}, {"9lives", true}, {"", false}, {".sav", false},
+        {"-x", false}, {"_x", false}, {"x.", false}, {"..", false}, {".", false}, {"a/b", false},
+        {"a\\b", false}, {"c:x", false}, {"a b", false}, {"CON", false}, {"con.sav", false}, {"Nul", false},
+        {"COM1", false}, {"lpt9.txt", false}, {"COM10", true}, {"console", true}, {"\xC3\xA9t\xC3\xA9", false},
+    };
+    for (const auto& [name, valid] : cases) EXPECT_EQ(isValidSaveName(name), valid) << name;
+    EXPECT_TRUE(isValidSaveName(std::string(kMaxSaveName, 'a')));
+    EXPECT_FALSE(isValidSaveName(std::string(kMaxSaveName + 1, 'a')));
+}
+
+TEST(SaveLocationTest, InstalacaoTomlValues) {
+    struct Case {
+        std::optional<std::string> text;
+        SaveLocation location;
+        std::size_t problems;
+    };
+    const std::string written = "# Duskmere: onde ficam os saves. \"instalacao\" = pasta save do jogo;\r\n"
+                                "# \"documentos\" = Documentos\\Vellport\\Duskmere\\saves.\r\n";
+    const Case cases[] = {
+        {std::nullopt, SaveLocation::Installation, 0},
+        {written + "saves = \"documentos\"\r\n", SaveLocation::Documents, 0},
+        {written + "saves = \"instalacao\"\r\n", SaveLocation::Installation, 0},
+        {"saves = \"documentos\"", SaveLocation::Documents, 0},
+        {"  saves=\"documentos\"  # comment\n", SaveLocation::Documents, 0},
+        {"", SaveLocation::Installation, 0},
+        {"saves = \"nuvem\"\n", SaveLocation::Installation, 1},
+        {"saves = documentos\n", SaveLocation::Documents, 0},
+        {"saves = \"documentos\n", SaveLocation::Installation, 1},
+        {"other = 1\nsaves = \"documentos\"\n", SaveLocation::Documents, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> problems;
+        EXPECT_EQ(parseSaveLocation(c.text, problems), c.location) << c.text.value_or("(no file)");
+        EXPECT_EQ(problems.size(), c.problems) << c.text.value_or("(no file)");
+    }
+}
+
+TEST(SaveLocationTest, FoldersOfEachLocation) {
+    TempFolder folder;
+    EXPECT_EQ(savesFolder(folder.path(), SaveLocation::Installation), folder / "save");
+    const auto documents = savesFolder(folder.path(), SaveLocation::Documents);
+    EXPECT_EQ(documents, documentsSavesFolder());
+    EXPECT_EQ(documents.filename(), "saves");
+    EXPECT_EQ(documents.parent_path().filename(), "Duskmere");
+    EXPECT_EQ(documents.parent_path().parent_path().filename(), "Vellport");
+}
+
+TEST(FolderSavesTest, WritesReplaceWholeAndMakeTheFolder) {
+    TempFolder folder;
+    FolderSaves saves(folder / "save" / "deep");
+    EXPECT_FALSE(saves.read("a.sav"));
+    EXPECT_TRUE(saves.write("a.sav", bytes("a longer first version")));
+    EXPECT_TRUE(saves.write("a.sav", bytes("short")));
+    EXPECT_EQ(saves.read("a.sav"), bytes("short"));
+    EXPECT_TRUE(saves.write("empty", {}));
+    EXPECT_EQ(saves.read("empty"), bytes(""));
+    // Nothing is left beside the saves.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "save" / "deep"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.sav", "empty"}));
+}
+
+TEST(FolderSavesTest, AFailedWriteKeepsTheOldSave) {
+    TempFolder folder;
+    FolderSaves saves(folder.path());
+    ASSERT_TRUE(saves.write("a.sav", bytes("old")));
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directories(folder / "a.sav.tmp" / "x");
+    EXPECT_FALSE(saves.write("a.sav", bytes("new")));
+    EXPECT_EQ(saves.read("a.sav"), bytes("old"));
+}
+
+TEST(MemorySavesTest, SeesThePlayersSavesAndWritesNothing) {
+    TempFolder folder;
+    FolderSaves disk(folder / "save");
+    ASSERT_TRUE(disk.write("old.sav", bytes("player's")));
+    MemorySaves saves(folder / "save");
+    EXPECT_EQ(saves.read("old.sav"), bytes("player's"));
+    EXPECT_TRUE(saves.write("old.sav", bytes("test run")));
+    EXPECT_TRUE(saves.write("new.sav", bytes("new")));
+    EXPECT_EQ(saves.read("old.sav"), bytes("test run"));
+    EXPECT_EQ(saves.read("new.sav"), bytes("new"));
+    EXPECT_EQ(disk.read("old.sav"), bytes("player's"));
+    EXPECT_FALSE(disk.read("new.sav"));
+    MemorySaves elsewhere(folder / "never");
+    EXPECT_TRUE(elsewhere.write("x", bytes("x")));
+    EXPECT_FALSE(std::filesystem::exists(folder / "never"));
+}
+
+} // namespace
+} // namespace dm::game

@@ -1,0 +1,96 @@
+// configuracoes.toml, the key = value reader under it, the default files the
+// kit writes only when missing, and the command line.
+#include "game/options.hpp"
+#include "game/settings.hpp"
+#include "game/text_file.hpp"
+
+#include "tests/support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace dm::game {
+namespace {
+
+using dm::testing::TempFolder;
+
+TEST(KeyValueTextTest, LinesCommentsAndProblems) {
+    const KeyValueText parsed = parseKeyValueText(
+        "# comment\r\n\r\nname = value # note\r\n  quoted = \"a # b\"  \nbroken line\n= no key\nx = \"open\nlast=1",
+        "f.toml");
+    ASSERT_EQ(parsed.entries.size(), 3u);
+    EXPECT_EQ(parsed.entries[0].key, "name");
+    EXPECT_EQ(parsed.entries[0].value, "value");
+    EXPECT_EQ(parsed.entries[0].line, 3);
+    EXPECT_EQ(parsed.entries[1].value, "a # b");
+    EXPECT_EQ(parsed.entries[2].key, "last");
+    EXPECT_EQ(parsed.entries[2].line, 8);
+    EXPECT_EQ(parsed.problems, (std::vector<std::string>{"f.toml line 5: not \"name = value\", ignored",
+                                                          "f.toml line 6: not \"name = value\", ignored",
+                                                          "f.toml line 7: not \"name = value\", ignored"}));
+}
+
+TEST(SettingsTest, DefaultsAndValues) {
+    std::vector<std::string> problems;
+    const Settings defaults = parseSettings(defaultSettingsText(), problems);
+    EXPECT_EQ(defaults.scale, 2);
+    EXPECT_FALSE(defaults.fullScreen);
+    EXPECT_EQ(defaults.volume, 100);
+    EXPECT_TRUE(problems.empty());
+
+    const Settings set = parseSettings("escala = 6\ntela_cheia = true\nvolume = 0\n", problems);
+    EXPECT_EQ(set.scale, 6);
+    EXPECT_TRUE(set.fullScreen);
+    EXPECT_EQ(set.volume, 0);
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(SettingsTest, BadLinesKeepTheDefaultAndAreReportedOnce) {
+    std::vector<std::string> problems;
+    const Settings settings =
+        parseSettings("escala = 7\ntela_cheia = sim\nvolume = -1\nvolume = 50%\nbrilho = 3\nescala = 3\n", problems);
+    EXPECT_EQ(settings.scale, 3);
+    EXPECT_FALSE(settings.fullScreen);
+    EXPECT_EQ(settings.volume, 100);
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "configuracoes.toml line 1: bad value \"7\" for escala, default kept",
+                            "configuracoes.toml line 2: bad value \"sim\" for tela_cheia, default kept",
+                            "configuracoes.toml line 3: bad value \"-1\" for volume, default kept",
+                            "configuracoes.toml line 4: bad value \"50%\" for volume, default kept",
+                            "configuracoes.toml line 5: unknown setting \"brilho\", ignored"}));
+}
+
+TEST(SettingsTest, TheDefaultFileIsWrittenOnlyWhenMissing) {
+    TempFolder folder;
+    EXPECT_EQ(loadSettings(folder.path()).scale, 2);
+    EXPECT_EQ(dm::testing::readLines(folder / kSettingsFile).size(), 7u);
+    dm::testing::writeFile(folder / kSettingsFile, "escala = 4\n");
+    EXPECT_EQ(loadSettings(folder.path()).scale, 4);
+    EXPECT_EQ(readTextFile(folder / kSettingsFile), "escala = 4\n");
+}
+
+TEST(OptionsTest, CommandLines) {
+    std::string error;
+    const auto all = parseOptions({"--verify", "--mute", "--frames", "600", "--no-wait", "--stats"}, error);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->verify && all->mute && all->noWait && all->stats);
+    EXPECT_EQ(all->frames, 600u);
+    const auto none = parseOptions({}, error);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->verify || none->mute || none->noWait || none->stats);
+    EXPECT_EQ(none->frames, 0u);
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--frames"}, "--frames needs a number of frames above 0"},
+        {{"--frames", "0"}, "--frames needs a number of frames above 0"},
+        {{"--frames", "12x"}, "--frames needs a number of frames above 0"},
+        {{"--verbose"}, "unknown option --verbose"},
+        {{"data"}, "unknown option data"},
+    };
+    for (const auto& [arguments, message] : bad) {
+        EXPECT_FALSE(parseOptions(arguments, error));
+        EXPECT_EQ(error, message);
+    }
+}
+
+} // namespace
+} // namespace dm::game

@@ -1,0 +1,277 @@
+// The ten system calls served on a real state and bus, with the platform
+// layer stood in for: results, the registers they leave alone, and every
+// bad input ending the game with a message naming the call and its pc.
+#include "game/system_calls.hpp"
+
+#include "game/fault.hpp"
+#include "tests/game/fakes.hpp"
+#include "tests/game/game_folder.hpp"
+#include "tests/support/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace dm::game {
+namespace {
+
+using test::FakeAudio;
+using test::FakeDisplay;
+using test::FakeDisplayLog;
+
+constexpr std::uint32_t kPc = 0x8C010100u;
+constexpr std::uint32_t kData = 0x8C100000u;   // where tests put arguments
+constexpr std::uint32_t kBuffer = 0x8C200000u; // where calls write
+
+std::string readAll(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+}
+
+class SystemCallsTest : public ::testing::Test {
+protected:
+    SystemCallsTest() {
+        for (std::uint32_t i = 0; i < 16; ++i) s.r[i] = 0x1000 + i;
+        s.set_t(true);
+        s.pc = kPc;
+    }
+
+    FrameOutput& frames() {
+        if (!frames_) frames_ = std::make_unique<FrameOutput>(frameOptions, FakeDisplay::factory(display), input, stats);
+        return *frames_;
+    }
+    SystemCalls& calls() {
+        if (!calls_) {
+            calls_ = std::make_unique<SystemCalls>(GameServices{disc, saves, frames(), input, audio, stats, out, err});
+        }
+        return *calls_;
+    }
+
+    void put(std::uint32_t address, const std::string& bytes) { bus.copyIn(address, bytes.data(), bytes.size()); }
+    std::string peek(std::uint32_t address, std::size_t size) {
+        return std::string(reinterpret_cast<const char*>(bus.ram() + (address & 0x00FFFFFFu)), size);
+    }
+
+    /// Makes the call and checks that only r0 changed and pc moved past the trapa.
+    std::uint32_t call(std::uint32_t number, std::uint32_t r4 = 0, std::uint32_t r5 = 0, std::uint32_t r6 = 0,
+                       std::uint32_t r7 = 0) {
+        s.r[4] = r4, s.r[5] = r5, s.r[6] = r6, s.r[7] = r7;
+        const zr::sh4::Sh4State before = s;
+        calls().serve(s, bus, number);
+        for (int i = 1; i < 16; ++i) EXPECT_EQ(s.r[i], before.r[i]) << "r" << i;
+        EXPECT_EQ(s.sr, before.sr);
+        EXPECT_EQ(s.pr, before.pr);
+        EXPECT_EQ(s.pc, kPc + 2);
+        s.pc = kPc;
+        return s.r[0];
+    }
+
+    DiscFiles makeDisc() {
+        test::GameFolderSpec spec;
+        spec.files = {{"1ST_READ.BIN", "boot"}, {"DATA/HELLO.TXT", "hello world"}, {"MODE.TXT", "x"}};
+        test::makeGameFolder(folder.path(), spec);
+        return DiscFiles(folder / "data" / "files", readDiscIndex(folder / "data" / "disc.index").files);
+    }
+
+    dm::testing::TempFolder folder;
+    DiscFiles disc = makeDisc();
+    MemorySaves saves{folder / "save"};
+    FakeDisplayLog display;
+    FrameOptions frameOptions{{}, false, true, 0, {}};
+    PlayerInput input{defaultControls()};
+    FakeAudio audio;
+    FrameStats stats;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    zr::sh4::Sh4State s;
+    zr::sh4::Sh4Bus bus;
+    std::unique_ptr<FrameOutput> frames_;
+    std::unique_ptr<SystemCalls> calls_;
+
+    ~SystemCallsTest() override {
+        std::fclose(out);
+        std::fclose(err);
+    }
+};
+
+TEST_F(SystemCallsTest, ExitHaltsWithItsCode) {
+    s.r[0] = 55;
+    call(kCallExit, 9);
+    EXPECT_TRUE(s.halted);
+    EXPECT_EQ(calls().exitCode(), 9);
+    EXPECT_EQ(s.r[0], 55u);
+}
+
+TEST_F(SystemCallsTest, WriteGoesToTheStreamThroughAnyMirror) {
+    put(kData, "out!err?");
+    EXPECT_EQ(call(kCallWrite, 1, kData, 4), 4u);
+    EXPECT_EQ(call(kCallWrite, 2, 0xAC100004u, 4), 4u); // the P2 mirror of kData + 4
+    EXPECT_EQ(call(kCallWrite, 1, 0x0C100000u, 0), 0u);
+    EXPECT_EQ(readAll(out), "out!");
+    EXPECT_EQ(readAll(err), "err?");
+}
+
+TEST_F(SystemCallsTest, FileSizeFindsDiscPathsInAnyCase) {
+    put(kData, std::string("data/Hello.txt\0", 15));
+    EXPECT_EQ(call(kCallFileSize, kData), 11u);
+}
+
+TEST_F(SystemCallsTest, FileReadReadsFromAnOffsetAndStopsAtTheEnd) {
+    put(kData, std::string("DATA/HELLO.TXT\0", 15));
+    EXPECT_EQ(call(kCallFileRead, kData, kBuffer, 6, 100), 5u);
+    EXPECT_EQ(peek(kBuffer, 5), "world");
+    EXPECT_EQ(call(kCallFileRead, kData, kBuffer, 0, 5), 5u);
+    EXPECT_EQ(peek(kBuffer, 5), "hello");
+    EXPECT_EQ(call(kCallFileRead, kData, kBuffer, 11, 5), 0u);
+    EXPECT_EQ(call(kCallFileRead, kData, kBuffer, 0xFFFFFFF0u, 5), 0u);
+}
+
+/// Paths that are not on the disc, or would leave data/files, are no file.
+TEST_F(SystemCallsTest, PathsOffTheDiscAreNoFile) {
+    const char* paths[] = {"missing.txt", "DATA", "../data/disc.index", "DATA/../MODE.TXT", "/MODE.TXT",
+                           "DATA\\HELLO.TXT", "C:MODE.TXT", "C:/MODE.TXT", "", "./MODE.TXT", "DATA//HELLO.TXT"};
+    for (const char* path : paths) {
+        put(kData, std::string(path) + '\0');
+        EXPECT_EQ(call(kCallFileSize, kData), kNoSuchFile) << path;
+        EXPECT_EQ(call(kCallFileRead, kData, kBuffer, 0, 4), kNoSuchFile) << path;
+    }
+    put(kData, std::string(kMaxPath + 1, 'a') + '\0');
+    EXPECT_EQ(call(kCallFileSize, kData), kNoSuchFile);
+}
+
+TEST_F(SystemCallsTest, PresentShowsTheFrameAndCountsFrames) {
+    std::string pixels;
+    for (int i = 0; i < 4 * 3; ++i) pixels += std::string{static_cast<char>(i), static_cast<char>(0xF8)};
+    put(kData + 1, pixels); // frames need no alignment
+    EXPECT_EQ(call(kCallPresent, kData + 1, 4, 3), 1u);
+    EXPECT_EQ(call(kCallPresent, kData + 1, 4, 3), 2u);
+    ASSERT_EQ(display.frames.size(), 2u);
+    EXPECT_EQ(display.width, 4);
+    EXPECT_EQ(display.frames[0][5], 0xF805u);
+    EXPECT_EQ(call(kCallPresent, kData, kMaxFrameWidth, kMaxFrameHeight), 3u);
+}
+
+TEST_F(SystemCallsTest, InputReportsHeldKeys) {
+    call(kCallPresent, kData, 1, 1); // opens the display
+    display.events.push_back({{"Enter", true}, {"Left", true}, {"Down", true}, {"I", true}});
+    EXPECT_EQ(call(kCallInput), 0x7F81'0021u); // Start, pad up, x -127, y +127
+}
+
+TEST_F(SystemCallsTest, TicksCountMillisecondsFromTheStart) {
+    const std::uint32_t first = call(kCallTicks);
+    EXPECT_LT(first, 1000u);
+    EXPECT_GE(call(kCallTicks), first);
+}
+
+TEST_F(SystemCallsTest, AudioHandsSamplesToTheOutput) {
+    put(kData + 2, std::string("\x01\x00\xFF\xFF\x00\x80", 6));
+    EXPECT_EQ(call(kCallAudio, kData + 2, 3), 3u);
+    EXPECT_EQ(audio.received, (std::vector<std::int16_t>{1, -1, -32768}));
+    audio.limit = 1;
+    EXPECT_EQ(call(kCallAudio, kData, 3), 1u);
+}
+
+TEST_F(SystemCallsTest, SavesRoundTripAndReadUpToTheCapacity) {
+    put(kData, std::string("hiscore.dat\0", 12));
+    put(kData + 32, "123456");
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), kNoSuchFile);
+    EXPECT_EQ(call(kCallSaveWrite, kData, kData + 32, 6), 0u);
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), 6u);
+    EXPECT_EQ(peek(kBuffer, 6), "123456");
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer + 8, 2), 2u);
+    EXPECT_EQ(peek(kBuffer + 8, 3), std::string("12\0", 3));
+}
+
+TEST_F(SystemCallsTest, BadSaveNamesAreRefused) {
+    const char* names[] = {"", "../x", "a/b", "a\\b", "C:x", ".hidden", "..", "name.", "CON", "nul.txt",
+                           "com1", "spa ce", "\xC3\xA9"};
+    put(kData + 64, "x");
+    for (const char* name : names) {
+        put(kData, std::string(name) + '\0');
+        EXPECT_EQ(call(kCallSaveWrite, kData, kData + 64, 1), kNoSuchFile) << name;
+        EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 1), kNoSuchFile) << name;
+    }
+    put(kData, std::string(kMaxSaveName + 1, 'a') + '\0');
+    EXPECT_EQ(call(kCallSaveWrite, kData, kData + 64, 1), kNoSuchFile);
+}
+
+struct FaultCase {
+    const char* name;
+    std::uint32_t number;
+    std::uint32_t r4, r5, r6, r7;
+    const char* message; ///< the whole line
+};
+
+class SystemCallFaultTest : public SystemCallsTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SystemCallFaultTest, EndsTheGameWithOneLineNamingCallAndPc) {
+    const FaultCase& c = GetParam();
+    put(kData, std::string("DATA/HELLO.TXT\0", 15));
+    put(kData + 32, std::string("ok.sav\0", 7));
+    put(0x8CFFFFFFu, "x"); // a text that runs into the top of RAM
+    s.r[4] = c.r4, s.r[5] = c.r5, s.r[6] = c.r6, s.r[7] = c.r7;
+    try {
+        calls().serve(s, bus, c.number);
+        FAIL() << "no fault";
+    } catch (const GameFault& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+    }
+}
+
+constexpr std::uint32_t kTop = 0x8D000000u;
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, SystemCallFaultTest,
+    ::testing::Values(
+        FaultCase{"unknown_low", 0x1F, 0, 0, 0, 0, "unknown system call trapa #0x1F at pc 0x8C010100"},
+        FaultCase{"unknown_high", 0x2A, 0, 0, 0, 0, "unknown system call trapa #0x2A at pc 0x8C010100"},
+        FaultCase{"write_stream", kCallWrite, 3, kData, 1, 0,
+                  "system call 0x21 (write) at pc 0x8C010100: no stream 3 (1 is output, 2 errors)"},
+        FaultCase{"write_null", kCallWrite, 1, 0, 4, 0,
+                  "system call 0x21 (write) at pc 0x8C010100: the 4 bytes at 0x00000000 are not all in RAM"},
+        FaultCase{"write_past_top", kCallWrite, 1, kTop - 2, 4, 0,
+                  "system call 0x21 (write) at pc 0x8C010100: the 4 bytes at 0x8CFFFFFE are not all in RAM"},
+        FaultCase{"write_p4", kCallWrite, 1, 0xEC000000u, 1, 0,
+                  "system call 0x21 (write) at pc 0x8C010100: the 1 bytes at 0xEC000000 are not all in RAM"},
+        FaultCase{"size_path_outside", kCallFileSize, 0x10, 0, 0, 0,
+                  "system call 0x22 (file size) at pc 0x8C010100: the text at 0x00000010 is not in RAM"},
+        FaultCase{"size_path_runs_off", kCallFileSize, kTop - 1, 0, 0, 0,
+                  "system call 0x22 (file size) at pc 0x8C010100: the text at 0x8CFFFFFF is not in RAM"},
+        FaultCase{"read_destination", kCallFileRead, kData, 0x04000000u, 0, 4,
+                  "system call 0x23 (file read) at pc 0x8C010100: the 4 bytes at 0x04000000 are not all in RAM"},
+        FaultCase{"present_oversized", kCallPresent, kData, 641, 480, 0,
+                  "system call 0x24 (present) at pc 0x8C010100: a frame of 641 x 480 pixels is not between 1 x 1 "
+                  "and 640 x 480"},
+        FaultCase{"present_too_tall", kCallPresent, kData, 640, 481, 0,
+                  "system call 0x24 (present) at pc 0x8C010100: a frame of 640 x 481 pixels is not between 1 x 1 "
+                  "and 640 x 480"},
+        FaultCase{"present_empty", kCallPresent, kData, 0, 10, 0,
+                  "system call 0x24 (present) at pc 0x8C010100: a frame of 0 x 10 pixels is not between 1 x 1 "
+                  "and 640 x 480"},
+        FaultCase{"present_outside", kCallPresent, kTop - 100, 320, 240, 0,
+                  "system call 0x24 (present) at pc 0x8C010100: the 153600 bytes at 0x8CFFFF9C are not all in RAM"},
+        FaultCase{"audio_outside", kCallAudio, 0, 10, 0, 0,
+                  "system call 0x27 (audio) at pc 0x8C010100: the 20 bytes at 0x00000000 are not all in RAM"},
+        FaultCase{"audio_huge", kCallAudio, kData, 0x80000000u, 0, 0,
+                  "system call 0x27 (audio) at pc 0x8C010100: 2147483648 samples do not fit in RAM"},
+        FaultCase{"save_source", kCallSaveWrite, kData + 32, 0x20000000u, 4, 0,
+                  "system call 0x29 (save write) at pc 0x8C010100: the 4 bytes at 0x20000000 are not all in RAM"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SystemCallsTest, ADisplayThatCannotOpenIsAFault) {
+    display.openError = "Vulkan could not be loaded (libvulkan.so.1)";
+    try {
+        call(kCallPresent, kData, 2, 2);
+        FAIL() << "no fault";
+    } catch (const GameFault& e) {
+        EXPECT_EQ(std::string(e.what()), "system call 0x24 (present) at pc 0x8C010100: the picture cannot be shown: "
+                                         "Vulkan could not be loaded (libvulkan.so.1)");
+    }
+}
+
+} // namespace
+} // namespace dm::game
