@@ -147,7 +147,7 @@ TEST(DisplayWithoutDriver, OpeningFailsWithOneLineNamingTheStep) {
     }
 }
 
-/// With a display (under xvfb-run, which sets DM_EXPECT_WINDOW) the window
+/// With a display (the Xvfb test, which sets DM_EXPECT_WINDOW) the window
 /// must open; without one the case has nothing to look at.
 TEST(DisplayWindow, FramesGoToTheWindowAndCanBeReadBack) {
     DisplayOptions options;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Keys pressed in the game's window arrive named as controles.txt spells them,
 # Alt+Enter flagged with Alt, and Escape ends the pattern program. Runs inside
-# an X display (xvfb-run); xdotool types into the window. (The right-hand
+# an X display (with-xvfb.sh); xdotool types into the window. (The right-hand
 # modifiers are left out: xdotool presses the left one along with them.)
 #   keys_test.sh PROGRAM [RUNNER]   (RUNNER: e.g. tools/wine-run.sh)
 set -euo pipefail
