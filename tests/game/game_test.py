@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the game program built around the kit's SH-4 test
+program (programs/kit_test.c), whose MODE.TXT on the disc picks what it does:
+every system call, exits, faults, saves under --verify, and a save loop killed
+while it writes."""
+import argparse
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+ARGS = None
+FAULT_EXIT = 70
+
+
+class GameFolder:
+    """A game installed in a fresh folder, with its own HOME and XDG_DATA_HOME."""
+
+    def __init__(self, name, mode, boot=True, index=True):
+        self.root = Path(ARGS.work) / name
+        shutil.rmtree(self.root, ignore_errors=True)
+        self.folder = self.root / "Duskmere"
+        self.home = self.root / "home"
+        self.data_home = self.root / "xdg-data"
+        self.home.mkdir(parents=True)
+        files = [f"MODE.TXT={self._write('mode.txt', mode)}",
+                 f"DATA/HELLO.TXT={self._write('hello.txt', 'hello world')}"]
+        if boot:
+            files.append(f"1ST_READ.BIN={ARGS.program}")
+        subprocess.run([ARGS.make_folder, str(self.folder)] + files, check=True)
+        if not index:
+            (self.folder / "data" / "disc.index").unlink()
+        self.game = self.folder / Path(ARGS.game).name
+        shutil.copy2(ARGS.game, self.game)
+
+    def _write(self, name, text):
+        path = self.root / "inputs" / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        return path
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.data_home))
+        return env
+
+    def run(self, *arguments, timeout=60):
+        # Started from another folder: the game finds its files beside itself.
+        return subprocess.run([str(self.game), *arguments], cwd=str(self.root), env=self.env(),
+                              capture_output=True, text=True, timeout=timeout)
+
+    def documents_saves(self):
+        return self.data_home / "Vellport" / "Duskmere" / "saves"
+
+
+def stderr_lines(result):
+    """The game's own lines, without what the platform layer logs."""
+    return [l for l in result.stderr.splitlines() if not l.startswith(("Duskmere: video:", "Duskmere: sound:"))]
+
+
+class SystemCalls(unittest.TestCase):
+    def test_every_call_from_translated_code(self):
+        game = GameFolder("calls", "calls")
+        result = game.run("--mute", "--no-wait")
+        self.assertEqual(result.returncode, 7, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            "size 11", "read 5", "text world", "read_at_end 0", "missing -1", "parent -1", "absolute -1",
+            "backslash -1", "drive -1", "save_before -1", "save_write 0", "save_read 10", "save_same 1",
+            "save_bad_name -1", "registers_t0 0", "registers_t1 0", "audio 100", "input 0", "frame 1",
+            "ticks_rise 1", "frame 2"])
+        self.assertEqual((game.folder / "save" / "score.sav").read_bytes(), b"0123456789abcdef")
+        # Defaults for the player's files, written once.
+        self.assertIn("start = Enter", (game.folder / "controles.txt").read_text())
+        self.assertIn("escala = 2", (game.folder / "configuracoes.toml").read_text())
+
+    def test_saves_go_where_instalacao_toml_says(self):
+        game = GameFolder("documents", "calls")
+        (game.folder / "instalacao.toml").write_text('saves = "documentos"\n')
+        result = game.run("--mute", "--no-wait")
+        self.assertEqual(result.returncode, 7, result.stderr)
+        self.assertEqual((game.documents_saves() / "score.sav").read_bytes(), b"0123456789abcdef")
+        self.assertFalse((game.folder / "save").exists())
+
+    def test_players_files_are_kept_and_bad_lines_reported_once(self):
+        game = GameFolder("players-files", "return-code")
+        (game.folder / "controles.txt").write_text("a = Hyper\n")
+        (game.folder / "configuracoes.toml").write_text("escala = 9\n")
+        result = game.run("--mute")
+        self.assertEqual(result.returncode, 5, result.stderr)
+        self.assertEqual((game.folder / "controles.txt").read_text(), "a = Hyper\n")
+        self.assertEqual((game.folder / "configuracoes.toml").read_text(), "escala = 9\n")
+        self.assertEqual(stderr_lines(result), [
+            'Duskmere: configuracoes.toml line 1: bad value "9" for escala, default kept',
+            'Duskmere: controles.txt line 1: unknown key "Hyper", ignored'])
+
+
+class Exits(unittest.TestCase):
+    def test_exit_call_and_return_give_the_exit_code(self):
+        self.assertEqual(GameFolder("exit", "early-exit").run("--mute").returncode, 3)
+        self.assertEqual(GameFolder("return", "return-code").run("--mute").returncode, 5)
+
+    def test_verify_of_a_program_that_ends_before_its_first_frame_fails(self):
+        result = GameFolder("verify-early", "early-exit").run("--verify")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotIn("verify ok", result.stdout + result.stderr)
+        self.assertIn("Duskmere: verify failed: the game ended (exit code 3) before its first frame",
+                      result.stderr)
+
+    def test_verify_stops_at_the_first_frame(self):
+        result = GameFolder("verify-calls", "calls").run("--verify")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("verify ok", result.stdout)
+        self.assertIn("input 0", result.stdout)
+        self.assertNotIn("ticks_rise", result.stdout)
+        self.assertNotIn("\nframe 1\n", result.stdout)
+
+
+class Faults(unittest.TestCase):
+    CASES = [
+        ("bad-address", "system call 0x21 (write) at pc 0x8C01", "the 4 bytes at 0x00000010 are not all in RAM"),
+        ("unknown-call", "unknown system call trapa #0x30 at pc 0x8C01", ""),
+        ("oversized-frame", "system call 0x24 (present) at pc 0x8C01",
+         "a frame of 641 x 24 pixels is not between 1 x 1 and 640 x 480"),
+        ("bus-error", "SH-4 32-bit read from unmapped address 0x00000010", "(in the code entered at pc 0x8C01"),
+    ]
+
+    def test_faults_end_the_game_with_one_line(self):
+        for mode, start, rest in self.CASES:
+            with self.subTest(mode=mode):
+                result = GameFolder("fault-" + mode, mode).run("--mute")
+                self.assertEqual(result.returncode, FAULT_EXIT, result.stderr)
+                lines = stderr_lines(result)
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertTrue(lines[0].startswith("Duskmere: " + start), lines[0])
+                self.assertIn(rest, lines[0])
+
+    def test_broken_installations(self):
+        cases = [
+            (GameFolder("no-index", "calls", index=False), "Duskmere: data/disc.index is missing"),
+            (GameFolder("no-boot", "calls", boot=False), "Duskmere: the boot file 1ST_READ.BIN is not in data/files"),
+        ]
+        for game, line in cases:
+            with self.subTest(line=line):
+                result = game.run("--verify")
+                self.assertEqual(result.returncode, FAULT_EXIT)
+                self.assertEqual(stderr_lines(result), [line])
+
+
+class Saves(unittest.TestCase):
+    def test_verify_writes_no_save_anywhere(self):
+        for where in ("instalacao", "documentos"):
+            with self.subTest(where=where):
+                game = GameFolder("verify-saves-" + where, "verify-saves")
+                (game.folder / "instalacao.toml").write_text(f'saves = "{where}"\n')
+                result = game.run("--verify")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                # The write is seen by a later read of the same run...
+                self.assertIn("save_write 0\nsave_read 4\n", result.stdout)
+                self.assertIn("verify ok", result.stdout)
+                # ...but reached no folder.
+                self.assertFalse((game.folder / "save").exists())
+                self.assertFalse(game.data_home.exists())
+                self.assertEqual(list(game.home.iterdir()), [])
+
+    def test_a_save_killed_while_written_leaves_the_old_one_whole(self):
+        game = GameFolder("save-loop", "save-loop")
+        save = game.folder / "save" / "loop.sav"
+        rng = random.Random(9)
+        for attempt in range(12):
+            process = subprocess.Popen([str(game.game), "--mute"], cwd=str(game.root), env=game.env(),
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            self.assertEqual(process.stdout.readline(), b"saving\n")
+            time.sleep(rng.uniform(0.0, 0.3))
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+            process.stdout.close()
+            data = save.read_bytes()
+            self.assertEqual(len(data), 65536, f"attempt {attempt}")
+            self.assertEqual(data.count(data[0]), 65536, f"attempt {attempt}: a mixed save")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--make-folder", required=True)
+    parser.add_argument("--work", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
