@@ -73,17 +73,19 @@ void VulkanRenderer::recordFrame(VkCommandBuffer commands) {
 
 void VulkanRenderer::submit(bool toWindow, std::uint32_t index) {
     VkSemaphore acquired = acquired_.get();
-    VkSemaphore rendered = toWindow ? swapchain_.rendered[index].get() : VK_NULL_HANDLE;
+    VkSemaphore rendered = toWindow ? swapchain_.rendered[index].get() : VkSemaphore{};
     VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_TRANSFER_BIT;
     VkSubmitInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    info.waitSemaphoreCount = toWindow ? 1 : 0;
-    info.pWaitSemaphores = &acquired;
-    info.pWaitDstStageMask = &waitStage;
+    if (toWindow) {
+        info.waitSemaphoreCount = 1;
+        info.pWaitSemaphores = &acquired;
+        info.pWaitDstStageMask = &waitStage;
+        info.signalSemaphoreCount = 1;
+        info.pSignalSemaphores = &rendered;
+    }
     info.commandBufferCount = 1;
     info.pCommandBuffers = &commands_;
-    info.signalSemaphoreCount = toWindow ? 1 : 0;
-    info.pSignalSemaphores = &rendered;
     VkFence fence = frameDone_.get();
     // Reset only now: a fence reset before a failed submit would never signal again.
     vkCheck(vkResetFences(device_.get(), 1, &fence), "resetting a fence");
