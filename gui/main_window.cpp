@@ -60,7 +60,6 @@ void check(Control control, bool checked) {
     ::SendMessageW(mainWindow()[control], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-std::filesystem::path folderField() { return std::filesystem::path(controlText(Control::folderField)); }
 
 bool createControls(HINSTANCE instance) {
     MainWindow& state = mainWindow();
