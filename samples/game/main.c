@@ -26,7 +26,7 @@ static void draw_title(u32 frame_number) {
     /* Lumo loops over the water on the title screen. */
     float t = (float)frame_number * 0.02f;
     int mx = 160 + (int)(110.0f * fsin(t));
-    int my = 168 + (int)(22.0f * fsin(2.0f * t));
+    int my = 176 + (int)(14.0f * fsin(2.0f * t));
     gfx_glow(mx, my, 16, RGB(90, 80, 50));
     gfx_sprite(&moth_sprites[(frame_number >> 3) & 1], mx - 8, my - 6, fcos(t) < 0.0f);
 
@@ -34,9 +34,11 @@ static void draw_title(u32 frame_number) {
     gfx_text_centred(160, 128, "A NIGHT ON THE MERE", RGB(200, 190, 240), 1);
     gfx_text_centred(160, 144, "HIGH SCORE", RGB(170, 170, 220), 1);
     gfx_text_centred(160, 154, format_number(number, high_score, 5), RGB(255, 230, 140), 1);
-    if ((frame_number / 30) & 1) gfx_text_centred(160, 196, "PRESS ENTER", RGB(255, 255, 255), 2);
-    gfx_shade(0, 224, SCREEN_W, 16);
-    gfx_text_centred(160, 228, "ARROWS FLY  ENTER PAUSE  B+ENTER QUIT", RGB(180, 180, 210), 1);
+    if ((frame_number / 30) & 1) gfx_text_centred(160, 197, "PRESS ENTER", RGB(255, 255, 255), 2);
+    /* The keys are the kit's defaults: Start is Enter, A is Z, B is X. */
+    gfx_shade(0, 214, SCREEN_W, 26);
+    gfx_text_centred(160, 217, "ARROWS FLY  Z DASH  ENTER PAUSE", RGB(180, 180, 210), 1);
+    gfx_text_centred(160, 229, "HOLD X AND PRESS ENTER TO QUIT", RGB(150, 150, 190), 1);
 }
 
 static void draw_panel(const char* heading, const char* line1, const char* line2, const char* line3) {
@@ -76,7 +78,7 @@ static int step(u32 buttons, u32 pressed, u32 frame_number) {
         }
         break;
     case PLAYING:
-        play_update(buttons);
+        play_update(buttons, pressed);
         play_draw();
         play_draw_status(high_score);
         if (play_over()) {
@@ -90,7 +92,7 @@ static int step(u32 buttons, u32 pressed, u32 frame_number) {
     case PAUSED:
         play_draw();
         play_draw_status(high_score);
-        draw_panel("PAUSED", "ENTER TO GO ON", "B+ENTER FOR THE TITLE", "");
+        draw_panel("PAUSED", "ENTER TO GO ON", "X+ENTER FOR THE TITLE", "");
         if (pressed & BTN_START) {
             sound_effect(FX_PAUSE, 0);
             if (buttons & BTN_B) {

@@ -16,6 +16,8 @@
 #define BUG_ARRIVAL 60
 #define SAFE_FRAMES 120
 #define CHAIN_FRAMES 150
+#define DASH_FRAMES 50
+#define DASH_SPEED 3.2f
 
 typedef struct {
     float x, y, vx, vy;
@@ -39,7 +41,7 @@ typedef struct {
 
 static struct {
     Body moth;
-    int facing_left, safe, lives, frames, over_in, chain, chain_left, shake;
+    int facing_left, safe, lives, frames, over_in, chain, chain_left, shake, dash_cool;
     u32 score;
     Seed seeds[MAX_SEEDS];
     Bug bugs[MAX_BUGS];
@@ -218,9 +220,25 @@ static void update_sparks(void) {
     }
 }
 
-void play_update(u32 buttons) {
+/* A dash throws the moth forward along its flight, or the way it faces when
+   it hovers; it can be used again after DASH_FRAMES. */
+static void dash(void) {
+    Body* m = &g.moth;
+    float speed = fsqrt(m->vx * m->vx + m->vy * m->vy);
+    float dx = speed > 0.3f ? m->vx / speed : (g.facing_left ? -1.0f : 1.0f);
+    float dy = speed > 0.3f ? m->vy / speed : 0.0f;
+    m->vx += dx * DASH_SPEED;
+    m->vy += dy * DASH_SPEED;
+    g.dash_cool = DASH_FRAMES;
+    sound_effect(FX_DASH, 0);
+    burst(m->x - dx * 6.0f, m->y - dy * 6.0f, RGB(200, 190, 255), 10, 1.2f);
+}
+
+void play_update(u32 buttons, u32 pressed) {
     ++g.frames;
+    if (g.dash_cool) --g.dash_cool;
     if (g.lives) {
+        if ((pressed & BTN_A) && !g.dash_cool) dash();
         steer_moth(buttons);
     } else {
         g.moth.y += 1.2f; /* the stung moth drops to the water */
@@ -252,7 +270,7 @@ void play_draw(void) {
     }
     if (g.moth.y < SCREEN_H + 8 && !(g.safe && g.lives && (g.frames & 4))) {
         int mx = (int)g.moth.x + ox, my = (int)g.moth.y + oy;
-        gfx_glow(mx, my, 14, RGB(70, 60, 40));
+        gfx_glow(mx, my, g.dash_cool > DASH_FRAMES - 15 ? 20 : 14, RGB(70, 60, 40));
         float speed = fsqrt(g.moth.vx * g.moth.vx + g.moth.vy * g.moth.vy);
         int beat = (g.frames * (4 + (int)(speed * 3.0f)) / 16) & 1;
         gfx_sprite(&moth_sprites[beat], mx - 8, my - 6, g.facing_left);

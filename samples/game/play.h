@@ -6,8 +6,9 @@
 #include "sys.h"
 
 void play_start(void);
-/* Advances the game by one frame with the buttons and stick held now. */
-void play_update(u32 buttons);
+/* Advances the game by one frame with the buttons and stick held now and
+   the buttons pressed since the last frame (A dashes). */
+void play_update(u32 buttons, u32 pressed);
 void play_draw(void);
 /* The top line: score, lives and the best score so far. */
 void play_draw_status(u32 high_score);

@@ -126,6 +126,9 @@ void sound_effect(enum Effect effect, int chain) {
     case FX_PAUSE:
         start_voice(&voices[FX2], WAVE_PULSE, 1320.0f, 0.35f, 0.06f, 1.0f);
         break;
+    case FX_DASH:
+        start_voice(&voices[FX2], WAVE_NOISE, 7000.0f, 0.3f, 0.03f, 0.88f);
+        break;
     }
 }
 

@@ -12,6 +12,7 @@ enum Effect {
     FX_START,    /* a new game */
     FX_GAMEOVER,
     FX_PAUSE,
+    FX_DASH,     /* the moth's dash */
 };
 
 void sound_tune(enum Tune tune);
