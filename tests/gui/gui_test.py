@@ -262,7 +262,8 @@ class Builds(GuiTest):
         self.assertEqual(gui.ask("progress"), "1000")
         log = gui.text(LOG).split("\r\n")
         self.assertEqual(log[-1], "")
-        self.assertEqual(log[:-1], builder_log(out)[-len(log) + 1:])
+        # Every line of the run, also the first step's, which comes before builder.log is open.
+        self.assertEqual(log[:-1], ["== validate"] + builder_log(out))
         for line in ("== validate", "== toolchain", "compiler: " + winpath(SESSION.vs_root) + " (MSVC 14.99.0)",
                      "-- stand-in cmake: configured", "verify ok", "== done"):
             self.assertIn(line, log)
@@ -279,7 +280,7 @@ class Cancelling(GuiTest):
         gui.wait_text(LOG, lambda t: "stand-in cmake waiting" in t, 180)
         self.assertIn("stand-in cmake waiting", gui.text(LOG))
         self.assertEqual(gui.text(STEP), PT["step.configure"])
-        self.assertEqual(gui.ask("progress"), "380")
+        self.assertEqual(gui.ask("progress"), "340")  # the configure step's start
         states = {i: gui.control(i)["enabled"] for i in (COMBO, DISC_FIELD, RECOMPILE, CANCEL, PLAY, HELP)}
         self.assertEqual(states, {COMBO: False, DISC_FIELD: False, RECOMPILE: False, CANCEL: True, PLAY: False,
                                   HELP: True})
