@@ -145,15 +145,18 @@ void VulkanRenderer::recordToWindow(VkCommandBuffer commands, std::uint32_t inde
     VkImage target = swapchain_.images[index];
     changeLayout(commands, target, {.from = VK_IMAGE_LAYOUT_UNDEFINED, .to = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                                     .toAccess = VK_ACCESS_TRANSFER_WRITE_BIT});
-    VkClearColorValue black{};
-    VkImageSubresourceRange whole{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdClearColorImage(commands, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &black, 1, &whole);
-    changeLayout(commands, target, {.from = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                    .to = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                    .fromAccess = VK_ACCESS_TRANSFER_WRITE_BIT,
-                                    .toAccess = VK_ACCESS_TRANSFER_WRITE_BIT});
     VkExtent2D size{};
     VkOffset3D corner = pictureCorner(swapchain_.extent, size);
+    if (size.width != swapchain_.extent.width || size.height != swapchain_.extent.height) {
+        // Black bars: the picture does not cover the whole window.
+        VkClearColorValue black{};
+        VkImageSubresourceRange whole{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCmdClearColorImage(commands, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &black, 1, &whole);
+        changeLayout(commands, target, {.from = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                        .to = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                        .fromAccess = VK_ACCESS_TRANSFER_WRITE_BIT,
+                                        .toAccess = VK_ACCESS_TRANSFER_WRITE_BIT});
+    }
     VkImageBlit blit{};
     blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     blit.srcOffsets[1] = {frameWidth_, frameHeight_, 1};
