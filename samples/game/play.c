@@ -177,9 +177,9 @@ static void sting(void) {
 }
 
 static void update_bugs(void) {
-    int wanted = 2 + (int)(g.score / 60u);
+    int wanted = 1 + (int)(g.score / 50u);
     if (wanted > MAX_BUGS) wanted = MAX_BUGS;
-    float speed = 0.8f + 0.12f * (float)level();
+    float speed = 0.7f + 0.1f * (float)level();
     for (int i = 0; i < MAX_BUGS; ++i) {
         Bug* bug = &g.bugs[i];
         if (!bug->live) {
@@ -191,8 +191,8 @@ static void update_bugs(void) {
         /* Drift, lean toward the moth a little, keep to the bug's speed. */
         float dx = g.moth.x - b->x, dy = g.moth.y - b->y;
         float d = fsqrt(dx * dx + dy * dy) + 0.001f;
-        b->vx += 0.03f * dx / d;
-        b->vy += 0.03f * dy / d;
+        b->vx += 0.012f * dx / d;
+        b->vy += 0.012f * dy / d;
         float v = fsqrt(b->vx * b->vx + b->vy * b->vy) + 0.001f;
         b->vx *= speed / v;
         b->vy *= speed / v;
@@ -203,7 +203,7 @@ static void update_bugs(void) {
         b->x = clampf(b->x, FIELD_LEFT, FIELD_RIGHT);
         b->y = clampf(b->y, FIELD_TOP, FIELD_BOTTOM);
         if (bug->age > BUG_ARRIVAL && g.lives && !g.safe &&
-            distance2(b->x, b->y, g.moth.x, g.moth.y) < 10.0f * 10.0f)
+            distance2(b->x, b->y, g.moth.x, g.moth.y) < 9.0f * 9.0f)
             sting();
     }
 }
