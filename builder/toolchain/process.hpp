@@ -33,8 +33,10 @@ using LineCallback = std::function<void(const std::string&)>;
 /// and the run returns like any other (with exit code 1).
 ///
 /// On Windows the child and its descendants sit in a job object; on Linux the
-/// child leads a process group of its own, so descendants that leave that group
-/// (setsid, setpgid) escape cancellation. A child that ends by a signal returns
+/// child leads a process group of its own, and cancellation stops and kills the
+/// child's whole process tree, also descendants in groups of their own (Ninja
+/// starts every command so); only a process that has already left the tree
+/// (its parent died and it went to init) escapes. A child that ends by a signal returns
 /// 1, as does a child whose exit code cannot be read.
 ///
 /// Throws Failure "cannot create a pipe", or "cannot start " followed by the

@@ -5,8 +5,13 @@
 #include "builder/toolchain/cancel_watcher.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <set>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -68,6 +73,65 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+/// Every process's parent, from one reading of /proc.
+std::multimap<pid_t, pid_t> childrenByParent() {
+    std::multimap<pid_t, pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return children;
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+        if (pid <= 0) continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // "pid (name) state ppid ...": the name may hold anything, so read after its last parenthesis.
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos || close + 4 >= text.size()) continue;
+        const pid_t parent = static_cast<pid_t>(std::strtol(text.c_str() + close + 4, nullptr, 10));
+        children.emplace(parent, pid);
+    }
+    ::closedir(proc);
+    return children;
+}
+
+/// `root` and every process below it.
+std::set<pid_t> processTree(pid_t root) {
+    const auto children = childrenByParent();
+    std::set<pid_t> tree{root};
+    std::vector<pid_t> pending{root};
+    while (!pending.empty()) {
+        const pid_t parent = pending.back();
+        pending.pop_back();
+        for (auto [it, end] = children.equal_range(parent); it != end; ++it) {
+            if (tree.insert(it->second).second) pending.push_back(it->second);
+        }
+    }
+    return tree;
+}
+
+/// Ends `root` and all its descendants, also those that lead process groups of
+/// their own (Ninja starts every command in a new group). The tree is stopped
+/// first, until a reading of /proc finds no process that is not stopped yet,
+/// so that nothing starts a child or hands its children over to init between
+/// the reading and the kill.
+void killProcessTree(pid_t root) {
+    std::set<pid_t> stopped;
+    for (int round = 0; round < 8; ++round) {
+        bool found = false;
+        for (const pid_t pid : processTree(root)) {
+            if (!stopped.insert(pid).second) continue;
+            ::kill(pid, SIGSTOP);
+            found = true;
+        }
+        if (!found) break;
+    }
+    ::kill(-root, SIGKILL);
+    for (const pid_t pid : stopped) {
+        if (pid != root) ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+    }
+}
+
 /// The started child, leader of its own process group. Until it has been
 /// reaped, its pid (and so the group id) cannot be reused, which makes killing
 /// the group safe from any thread.
@@ -77,7 +141,7 @@ public:
     ~ChildGroup() {
         // Left early (a line callback threw): end the whole group, then reap.
         if (!reaped_) {
-            killGroup();
+            killTree();
             reap();
         }
     }
@@ -85,6 +149,8 @@ public:
     ChildGroup& operator=(const ChildGroup&) = delete;
 
     void killGroup() const { ::kill(-pid_, SIGKILL); }
+    /// The child and everything it started, wherever in the tree.
+    void killTree() const { killProcessTree(pid_); }
 
     /// Waits for the child to end but leaves it unreaped.
     void waitForExit() const {
@@ -168,7 +234,7 @@ std::int32_t runArguments(const std::vector<std::wstring>& arguments, const std:
     if (pid < 0) throw Failure("cannot start " + port::toUtf8(commandLine));
 
     ChildGroup child(pid);
-    CancelWatcher watcher([&child] { child.killGroup(); });
+    CancelWatcher watcher([&child] { child.killTree(); });
 
     OutputLines lines(onLine, capture);
     char chunk[4096];
