@@ -1,5 +1,6 @@
 #include "builder/toolchain/find_compiler.hpp"
 
+#include "builder/disc/disc_platform.hpp"
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
 
@@ -15,22 +16,6 @@ bool isExecutableFile(const std::filesystem::path& file) {
     return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(file.c_str(), X_OK) == 0;
 }
 
-/// The first executable file of that name in a PATH folder, made absolute (an
-/// empty PATH entry is the current folder, as for the shell); empty if none.
-std::filesystem::path findOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::string_view folders(path);
-    for (;;) {
-        const std::size_t colon = folders.find(':');
-        const std::string_view folder = folders.substr(0, colon);
-        const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
-        if (isExecutableFile(candidate)) return std::filesystem::absolute(candidate);
-        if (colon == std::string_view::npos) return {};
-        folders.remove_prefix(colon + 1);
-    }
-}
-
 std::filesystem::path findCxx() {
     const char* named = std::getenv("CXX");
     if (named != nullptr && *named != '\0') {
@@ -39,20 +24,20 @@ std::filesystem::path findCxx() {
         if (program.find('/') != std::string::npos) {
             if (isExecutableFile(program)) found = std::filesystem::absolute(program);
         } else {
-            found = findOnPath(program);
+            found = searchProgram(program);
         }
         if (found.empty()) throw Failure("The C++ compiler named by CXX was not found: " + program);
         return found;
     }
     for (const char* name : {"c++", "g++", "clang++"}) {
-        std::filesystem::path found = findOnPath(name);
+        std::filesystem::path found = searchProgram(name);
         if (!found.empty()) return found;
     }
     throw Failure("No C++ compiler was found: none of c++, g++ or clang++ is on PATH. Install g++ or clang, or set CXX.");
 }
 
 std::filesystem::path findTool(const std::string& name, const std::string& advice) {
-    std::filesystem::path found = findOnPath(name);
+    std::filesystem::path found = searchProgram(name);
     if (found.empty()) throw Failure(name + " was not found on PATH. " + advice);
     return found;
 }
