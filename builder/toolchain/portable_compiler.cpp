@@ -26,6 +26,10 @@ fs::path sibling(const fs::path& folder, const char* suffix) {
     return result;
 }
 
+/// A variable's value as UTF-8; empty when unset. Read through the system
+/// (not the C library's copy, which misses later changes on Windows).
+std::string variable(const char* name) { return port::pathUtf8(environmentPath(name)); }
+
 /// A mirror must be a plain web address: it only ever replaces where the bytes
 /// come from, never what they must be.
 std::string mirrorHost(std::string mirror) {
@@ -190,14 +194,16 @@ void assemble(const fs::path& staging, const fs::path& downloads, const Portable
 PortableSource portableSource() {
     PortableSource source;
     source.archives = portable::publishedArchives();
-    if (const char* mirror = std::getenv("DM_PORTABLE_MIRROR"); mirror != nullptr && *mirror != '\0') {
+    if (const std::string mirror = variable("DM_PORTABLE_MIRROR"); !mirror.empty()) {
         const std::string host = mirrorHost(mirror);
         for (PortableArchive& archive : source.archives) archive.host = host;
     }
     if constexpr (config::testHooks) {
-        if (const char* digests = std::getenv("DM_TEST_PORTABLE_SHA256")) applyTestDigests(source.archives, digests);
-        if (const char* stall = std::getenv("DM_TEST_DOWNLOAD_STALL_SECONDS")) {
-            source.stallLimit = std::chrono::seconds(std::strtol(stall, nullptr, 10));
+        if (const std::string digests = variable("DM_TEST_PORTABLE_SHA256"); !digests.empty()) {
+            applyTestDigests(source.archives, digests);
+        }
+        if (const std::string stall = variable("DM_TEST_DOWNLOAD_STALL_SECONDS"); !stall.empty()) {
+            source.stallLimit = std::chrono::seconds(std::strtol(stall.c_str(), nullptr, 10));
         }
     }
     return source;

@@ -173,6 +173,16 @@ TEST_F(PortableCompilerTest, FirstUseDownloadsUnpacksAndWritesTheFolder) {
     EXPECT_FALSE(fs::exists(withSuffix(folder_, ".new")));
 }
 
+TEST_F(PortableCompilerTest, WrappersRunZigFromTheirOwnFolderWithTheirArguments) {
+    provision();
+    // The stand-in Zig prints its arguments, each in brackets.
+    const auto ar = testing::runWrapper(folder_ / "bin" / ("dm-ar" + std::string(portable::wrapperSuffix())));
+    if (!ar) GTEST_SKIP() << "the stand-in Zig of this system is no program";
+    EXPECT_EQ(*ar, "0: [zig][ar][lib a.a][b.o]\n");
+    const auto ranlib = testing::runWrapper(folder_ / "bin" / ("dm-ranlib" + std::string(portable::wrapperSuffix())));
+    EXPECT_EQ(*ranlib, "0: [zig][ranlib][lib a.a][b.o]\n");
+}
+
 TEST_F(PortableCompilerTest, CompleteFolderIsUsedWithoutChildOrDownload) {
     provision();
     const PortableCompilerPaths paths = provision();

@@ -22,8 +22,10 @@ using Clock = std::chrono::steady_clock;
 /// Watches one URLDownloadToFileW call. The call itself blocks and reports
 /// only when bytes arrive, so a thread of ours looks every 100 ms at the
 /// cancel flag and at the time of the last progress, and aborts the binding
-/// once the build is cancelled or the download has stalled.
-class DownloadWatch final : public IBindStatusCallback {
+/// once the build is cancelled or the download has stalled. It also keeps
+/// the HTTP status and the announced length, because the call can report
+/// success for an error page or for a connection closed before the end.
+class DownloadWatch final : public IBindStatusCallback, public IHttpNegotiate {
 public:
     explicit DownloadWatch(std::chrono::milliseconds stallLimit)
         : stallLimit_(stallLimit), thread_([this] { watch(); }) {}
@@ -46,13 +48,23 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    bool aborted() const { return aborted_; }
+    /// True when the whole announced answer arrived, with a success status,
+    /// and nothing was aborted.
+    bool complete() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return !aborted_ && status_ < 400 && (progressMax_ == 0 || lastProgress_ >= progressMax_);
+    }
 
     // IUnknown: the object lives on the caller's stack for the whole call, so
     // the count is kept only to answer the protocol.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
         if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IBindStatusCallback)) {
             *object = static_cast<IBindStatusCallback*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (IsEqualIID(id, IID_IHttpNegotiate)) {
+            *object = static_cast<IHttpNegotiate*>(this);
             AddRef();
             return S_OK;
         }
@@ -70,8 +82,9 @@ public:
         }
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG, ULONG, LPCWSTR) override {
+    HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG progressMax, ULONG status, LPCWSTR) override {
         const std::lock_guard<std::mutex> lock(mutex_);
+        if (status == BINDSTATUS_DOWNLOADINGDATA || status == BINDSTATUS_ENDDOWNLOADDATA) progressMax_ = progressMax;
         if (progress != lastProgress_) {
             lastProgress_ = progress;
             lastByte_ = Clock::now();
@@ -84,6 +97,17 @@ public:
     HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return S_OK; }
+
+    HRESULT STDMETHODCALLTYPE BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders) override {
+        if (additionalHeaders != nullptr) *additionalHeaders = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnResponse(DWORD status, LPCWSTR, LPCWSTR, LPWSTR* additionalHeaders) override {
+        if (additionalHeaders != nullptr) *additionalHeaders = nullptr;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        status_ = status;
+        return S_OK;
+    }
 
 private:
     void watch() {
@@ -103,13 +127,15 @@ private:
     }
 
     std::chrono::milliseconds stallLimit_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool finished_ = false;
     std::atomic<bool> aborted_{false};
     std::atomic<ULONG> references_{1};
     IBinding* binding_ = nullptr;
     ULONG lastProgress_ = 0;
+    ULONG progressMax_ = 0;
+    DWORD status_ = 0;
     Clock::time_point lastByte_ = Clock::now();
     std::thread thread_; // last, so that it starts after everything it reads
 };
@@ -191,7 +217,7 @@ bool downloadFile(const std::string& address, const fs::path& target, std::chron
     DownloadWatch watch(stallLimit);
     const HRESULT result = ::URLDownloadToFileW(nullptr, url.c_str(), target.c_str(), 0, &watch);
     watch.stop();
-    return SUCCEEDED(result) && !watch.aborted();
+    return SUCCEEDED(result) && watch.complete();
 }
 
 fs::path findUnpacker() {

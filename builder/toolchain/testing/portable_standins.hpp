@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ std::vector<ArchiveEntry> expectedWrittenFiles(const std::string& host);
 /// What the download lines say of each archive's size, in table order
 /// (" (75 MB)" and so on; nothing where the size is not known).
 std::vector<std::string> expectedSizeTexts();
+
+/// Runs a written wrapper script with two arguments, one holding a space,
+/// and returns its output; nothing where the stand-in Zig is no program
+/// (Windows, whose stand-in zig.exe is a few bytes).
+std::optional<std::string> runWrapper(const std::filesystem::path& wrapper);
 
 /// The failure when the system has no unpacker.
 std::string missingUnpackerMessage();

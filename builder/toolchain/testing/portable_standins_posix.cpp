@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 std::vector<ArchiveEntry> standinEntries(std::size_t index) {
     switch (index) {
     case 0:
-        return {{"zig-linux-x86_64-0.13.0/zig", "#!/bin/sh\necho \"zig $*\"\n"},
+        return {{"zig-linux-x86_64-0.13.0/zig", "#!/bin/sh\nprintf '[%s]' zig \"$@\"\necho\n"},
                 {"zig-linux-x86_64-0.13.0/lib/std/std.zig", "// stand-in\n"}};
     case 1:
         return {{"cmake-3.30.5-linux-x86_64/bin/cmake", "#!/bin/sh\necho cmake\n"},
@@ -86,6 +86,13 @@ std::vector<ArchiveEntry> expectedWrittenFiles(const std::string& host) {
          "Ninja 1.12.1: " + host + "/ninja-build/ninja/releases/download/v1.12.1/ninja-linux.zip (Apache-2.0)\n"},
         {"VERSAO.txt", "zig-0.13.0-cmake-3.30.5-ninja-1.12.1\n"},
     };
+}
+
+std::optional<std::string> runWrapper(const fs::path& wrapper) {
+    std::string output;
+    const std::int32_t code =
+        dm::builder::runProcess({port::pathWide(wrapper), L"lib a.a", L"b.o"}, nullptr, {}, {}, &output);
+    return std::to_string(code) + ": " + output;
 }
 
 std::vector<std::string> expectedSizeTexts() { return {"", "", ""}; }

@@ -74,6 +74,8 @@ std::vector<ArchiveEntry> expectedWrittenFiles(const std::string& host) {
     };
 }
 
+std::optional<std::string> runWrapper(const fs::path&) { return std::nullopt; }
+
 std::vector<std::string> expectedSizeTexts() { return {" (75 MB)", " (43 MB)", " (0 MB)"}; }
 
 std::string missingUnpackerMessage() { return "tar.exe was not found (Windows 10 1803 or newer is required)"; }
