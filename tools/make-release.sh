@@ -78,31 +78,43 @@ copy_licenses() { # package folder, platform
   return 0
 }
 
+# Short notes for players, in Portuguese and English. On Windows they get
+# CR LF line ends and a UTF-8 signature so that every Notepad shows the accents.
 write_readmes() { # package folder, platform
-  local eol=$'\n'
-  [ "$2" = windows ] && eol=$'\r\n'
   local exe="" start="Duskmere-Recompiler.exe"
-  if [ "$2" = windows ]; then exe=".exe"; else start="./dm-builder --disc DISCO.gdi --out PASTA"; fi
-  {
-    printf 'Duskmere Recompiler %s%s%s' "$version" "$eol" "$eol"
-    printf 'Cria uma versao nativa de Duskmere a partir do SEU disco (edicao USA, imagem .gdi ou .chd).%s%s' "$eol" "$eol"
-    printf 'Como usar: abra %s, escolha a imagem do disco e a pasta de instalacao, e clique em Recompilar.%s' "$start" "$eol"
-    printf 'Sem o Visual Studio, marque "Usar o compilador portatil" (o download e feito uma vez).%s' "$eol"
-    printf 'Imagens .chd precisam do chdman%s (do MAME) nesta pasta; ele nao vem neste pacote.%s' "$exe" "$eol"
-    printf 'Para scripts: dm-builder%s --disc DISCO --out PASTA.%s%s' "$exe" "$eol" "$eol"
-    printf 'Mantenha os arquivos desta pasta juntos: a pasta kit e o dm-recomp%s sao usados na recompilacao.%s' "$exe" "$eol"
-    printf 'Nao distribua o jogo instalado: os arquivos dele vem do seu disco. As licencas estao em licenses.%s' "$eol"
-  } > "$1/LEIA-ME.txt"
-  {
-    printf 'Duskmere Recompiler %s%s%s' "$version" "$eol" "$eol"
-    printf 'Builds a native version of Duskmere from YOUR disc (USA edition, .gdi or .chd image).%s%s' "$eol" "$eol"
-    printf 'How to use: open %s, choose the disc image and the install folder, and click Recompile.%s' "$start" "$eol"
-    printf 'Without Visual Studio, tick "Use the portable compiler" (downloaded once).%s' "$eol"
-    printf '.chd images need chdman%s (from MAME) in this folder; it is not part of this package.%s' "$exe" "$eol"
-    printf 'For scripts: dm-builder%s --disc DISC --out FOLDER.%s%s' "$exe" "$eol" "$eol"
-    printf 'Keep the files of this folder together: the kit folder and dm-recomp%s are used by the build.%s' "$exe" "$eol"
-    printf 'Do not share the installed game: its files come from your disc. Licences are in licenses.%s' "$eol"
-  } > "$1/README.txt"
+  if [ "$2" = linux ]; then start="./dm-builder --disc DISCO.gdi --out PASTA"; else exe=".exe"; fi
+  cat > "$1/LEIA-ME.txt" <<TEXT
+Duskmere Recompiler $version
+
+Cria uma versão nativa de Duskmere a partir do SEU disco (edição USA, imagem .gdi ou .chd).
+
+Como usar: abra $start, escolha a imagem do disco e a pasta de instalação e clique em Recompilar.
+Sem o Visual Studio, marque "Usar o compilador portátil" (o download é feito uma vez).
+Imagens .chd precisam do chdman$exe (do MAME) nesta pasta; ele não vem neste pacote.
+Para scripts: dm-builder$exe --disc DISCO --out PASTA
+
+Mantenha os arquivos desta pasta juntos: a pasta kit e o dm-recomp$exe são usados na recompilação.
+Não distribua o jogo instalado: os arquivos dele vêm do seu disco. As licenças estão na pasta licenses.
+TEXT
+  cat > "$1/README.txt" <<TEXT
+Duskmere Recompiler $version
+
+Builds a native version of Duskmere from YOUR disc (USA edition, .gdi or .chd image).
+
+How to use: open $start, choose the disc image and the install folder, and click Recompile.
+Without Visual Studio, tick "Use the portable compiler" (downloaded once).
+.chd images need chdman$exe (from MAME) in this folder; it is not part of this package.
+For scripts: dm-builder$exe --disc DISC --out FOLDER
+
+Keep the files of this folder together: the kit folder and dm-recomp$exe are used by the build.
+Do not share the installed game: its files come from your disc. Licences are in the licenses folder.
+TEXT
+  if [ "$2" = windows ]; then
+    local note
+    for note in "$1/LEIA-ME.txt" "$1/README.txt"; do
+      { printf '\357\273\277'; sed 's/$/\r/' "$note"; } > "$note.tmp" && mv "$note.tmp" "$note"
+    done
+  fi
 }
 
 package() { # platform, build folder, programs (paths in the build folder)...
@@ -116,6 +128,9 @@ package() { # platform, build folder, programs (paths in the build folder)...
   for program in "$@"; do
     [ -f "$folder/$program" ] || { echo "missing $program in $folder" >&2; rm -rf "$staging"; return 1; }
     cp "$folder/$program" "$target/"
+    # Debug information stays in the build tree; players get the programs alone.
+    "$([ "$platform" = windows ] && echo "${MINGW_STRIP:-x86_64-w64-mingw32-strip}" || echo "${STRIP:-strip}")" \
+      "$target/$(basename "$program")"
   done
   copy_kit "$target/kit"
   copy_licenses "$target" "$platform"

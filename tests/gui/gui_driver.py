@@ -52,7 +52,7 @@ class Session:
     space and a non-ASCII letter in its path) holding the window builder, the
     console builder, the translator and a stand-in kit; plus the sample disc."""
 
-    def __init__(self, programs, probe, vswhere, make_disc, prefix):
+    def __init__(self, programs, probe, vswhere, make_disc, prefix, virtual_desktop=False):
         self.probe_program, self.vswhere, self.prefix = probe, vswhere, prefix
         self.temp = tempfile.mkdtemp(prefix="dm gui \u00e7 ")
         self.display = free_display()
@@ -67,6 +67,12 @@ class Session:
         if not os.path.exists(os.path.join(prefix, "system.reg")):
             subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True)
             subprocess.run(["wineserver", "-w"], env=self.env)
+        if virtual_desktop:
+            # Wine then draws the window frames itself (Xvfb has no window manager to draw them).
+            for key, name, value in ((r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
+                                     (r"HKCU\Software\Wine\Explorer\Desktops", "Default", "1024x768")):
+                subprocess.run(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env=self.env,
+                               capture_output=True, check=True)
         self.app = os.path.join(self.temp, "Programa \u00e7")
         os.makedirs(os.path.join(self.app, "kit"))
         for program in programs:

@@ -19,7 +19,7 @@ def main(build, out):
                        os.path.join(build, "translator", "sh4", "dm-recomp.exe")],
                       os.path.join(build, "tests", "gui", "gui_probe.exe"), os.path.join(build, "fake_vswhere.exe"),
                       os.path.join(os.path.dirname(__file__), "..", "..", "samples", "make-disc.py"),
-                      os.path.join(build, "wineprefix-gui"))
+                      os.path.join(build, "wineprefix-screenshots"), virtual_desktop=True)
     try:
         for language, name in (("pt-BR", "idle-pt.png"), ("en-US", "idle-en.png")):
             write_bytes(session.settings_file(), f"language={language}\r\n".encode())
@@ -33,7 +33,9 @@ def main(build, out):
         write_bytes(session.settings_file(), b"language=pt-BR\r\n")
         gui = session.start("--disc", winpath(session.disc), "--out", winpath(os.path.join(session.temp, "out")))
         gui.ask("click 13")
-        gui.wait_text(LOG, lambda t: "stand-in cmake waiting" in t, 180)
+        log = gui.wait_text(LOG, lambda t: "stand-in cmake waiting" in t, 180)
+        if "stand-in cmake waiting" not in log:
+            raise SystemExit("the build did not reach its configure step:\n" + log)
         time.sleep(1)
         session.screenshot(os.path.join(out, "building-pt.png"))
         gui.ask("click 14")
