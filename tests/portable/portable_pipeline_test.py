@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Drives the real dm-builder with --compilador-portatil on the sample disc:
+the toolchain step provisions the portable compiler from stand-in archives
+that a loopback HTTP server serves (the mirror variable points there, the
+test build takes the stand-ins' digests), and configure starts the folder's
+CMake with the folder's toolchain file. The stand-in CMake records its
+arguments and stops the run there. A second run finds the folder complete.
+
+    portable_pipeline_test.py DM_BUILDER DM_RECOMP SAMPLE_GDI KIT"""
+import hashlib
+import http.server
+import io
+import os
+import subprocess
+import sys
+import tarfile
+import tempfile
+import threading
+import unittest
+import zipfile
+
+BUILDER = RECOMP = GDI = KIT = None
+LABEL = "zig-0.13.0-cmake-3.30.5-ninja-1.12.1"
+
+STANDIN_CMAKE = """#!/bin/sh
+printf '%s\\n' "$0" "$@" > "$DM_TEST_CMAKE_ARGUMENTS"
+echo "stand-in cmake: the run stops at configure"
+exit 1
+"""
+
+
+def tar_bytes(mode, entries):
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode=mode) as archive:
+        for name, text in entries:
+            data = text.encode()
+            info = tarfile.TarInfo(name)
+            info.size = len(data)
+            info.mode = 0o755
+            archive.addfile(info, io.BytesIO(data))
+    return buffer.getvalue()
+
+
+def zip_bytes(entries):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        for name, text in entries:
+            info = zipfile.ZipInfo(name)
+            info.external_attr = 0o755 << 16
+            archive.writestr(info, text)
+    return buffer.getvalue()
+
+
+# Path on the publisher's host, and the archive's bytes, in table order.
+ARCHIVES = [
+    ("/download/0.13.0/zig-linux-x86_64-0.13.0.tar.xz",
+     tar_bytes("w:xz", [("zig-linux-x86_64-0.13.0/zig", "#!/bin/sh\necho zig\n")])),
+    ("/Kitware/CMake/releases/download/v3.30.5/cmake-3.30.5-linux-x86_64.tar.gz",
+     tar_bytes("w:gz", [("cmake-3.30.5-linux-x86_64/bin/cmake", STANDIN_CMAKE)])),
+    ("/ninja-build/ninja/releases/download/v1.12.1/ninja-linux.zip",
+     zip_bytes([("ninja", "#!/bin/sh\necho ninja\n")])),
+]
+
+
+class Server(http.server.ThreadingHTTPServer):
+    def __init__(self):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.files = dict(ARCHIVES)
+        self.requests = {path: 0 for path, _ in ARCHIVES}
+        self.lock = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with self.server.lock:
+            self.server.requests[self.path] = self.server.requests.get(self.path, 0) + 1
+        data = self.server.files.get(self.path)
+        if data is None:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def log_message(self, *args):
+        pass
+
+
+class PortableCompilerRun(unittest.TestCase):
+    def setUp(self):
+        self.temp_holder = tempfile.TemporaryDirectory()
+        self.temp = self.temp_holder.name
+        self.server = Server()
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.host = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.folder = os.path.join(self.temp, "compiler cache", "compilador", LABEL)
+        self.arguments_file = os.path.join(self.temp, "cmake-arguments.txt")
+
+    def tearDown(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.temp_holder.cleanup()
+
+    def build(self):
+        env = dict(os.environ,
+                   XDG_CACHE_HOME=os.path.join(self.temp, "xdg"),
+                   DM_BUILDER_CACHE=os.path.join(self.temp, "compiler cache"),
+                   DM_PORTABLE_MIRROR=self.host,
+                   DM_TEST_PORTABLE_SHA256=",".join(hashlib.sha256(data).hexdigest() for _, data in ARCHIVES),
+                   DM_TEST_CMAKE_ARGUMENTS=self.arguments_file)
+        args = [BUILDER, "--disc", GDI, "--out", os.path.join(self.temp, "out"), "--kit", KIT,
+                "--recomp", RECOMP, "--compilador-portatil"]
+        done = subprocess.run(args, capture_output=True, text=True, env=env, timeout=240)
+        return done.returncode, done.stdout.splitlines()
+
+    def test_toolchain_step_provisions_and_configure_uses_the_toolchain_file(self):
+        code, lines = self.build()
+        self.assertNotEqual(code, 0, lines)
+        names = ["Zig 0.13.0", "CMake 3.30.5", "Ninja 1.12.1"]
+        expected = ["downloading %s from %s%s" % (name, self.host, path) for name, (path, _) in zip(names, ARCHIVES)]
+        expected += ["extracting " + name for name in names]
+        expected += ["portable compiler ready: " + self.folder]
+        start = lines.index("== toolchain") + 1
+        self.assertEqual(lines[start:start + 7], expected)
+        self.assertEqual(lines[start + 7], "== disc")
+        self.assertIn("== configure", lines)
+        self.assertIn("error: CMake configuration failed (see builder.log)", lines)
+
+        with open(self.arguments_file) as f:
+            arguments = f.read().splitlines()
+        self.assertEqual(arguments[0], os.path.join(self.folder, "cmake", "bin", "cmake"))
+        self.assertEqual(arguments[7], "-DCMAKE_MAKE_PROGRAM=" + os.path.join(self.folder, "ninja"))
+        # Argument 14, the program being the first.
+        self.assertEqual(arguments[13],
+                         "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(self.folder, "dm-toolchain.cmake").replace("\\", "/"))
+        self.assertEqual(self.server.requests, {path: 1 for path, _ in ARCHIVES})
+
+        code, lines = self.build()
+        start = lines.index("== toolchain") + 1
+        self.assertEqual(lines[start:start + 2], ["portable compiler: " + self.folder, "== disc"])
+        self.assertEqual(self.server.requests, {path: 1 for path, _ in ARCHIVES})
+
+
+if __name__ == "__main__":
+    BUILDER, RECOMP, GDI, KIT = sys.argv[1:5]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
