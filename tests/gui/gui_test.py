@@ -42,6 +42,9 @@ PT = {
                 "controles e as configura\u00e7\u00f5es s\u00e3o mantidos. Continuar?",
     "done": "Duskmere foi instalado em:\n",
     "err.compile": "A compila\u00e7\u00e3o do jogo falhou.",
+    "err.chdman": "Falta o chdman.exe ao lado do Duskmere-Recompiler.exe (ele l\u00ea imagens .chd). Use o pacote "
+                  "completo do Recompiler ou uma imagem .gdi.",
+    "step.disc": "Lendo o disco",
     "err.detail": "\n\nDetalhes para diagn\u00f3stico: ",
 }
 EN = {
@@ -275,10 +278,29 @@ class Builds(GuiTest):
         self.assertEqual(gui.exit_code(), 0)
 
 
+    def test_failure_shows_its_step_and_the_advice(self):
+        # A .chd image with no chdman.exe anywhere: the disc step fails naming it.
+        SESSION.install_visual_studio()
+        image = os.path.join(self.temp, "jogo.chd")
+        write_bytes(image, b"")
+        out = os.path.join(self.temp, "out")
+        gui = self.start("--disc", winpath(image), "--out", winpath(out))
+        gui.ask(f"click {RECOMPILE}")
+        error = "chdman.exe is required for CHD images (set DM_CHDMAN or place it next to the Builder)"
+        self.assertEqual(gui.box(120), ("Duskmere Recompiler", "error", PT["err.chdman"] + PT["err.detail"] + error +
+                                        "\n" + winpath(out) + "\\.dm-build\\builder.log"))
+        self.assertEqual(gui.text(STEP), PT["step.disc"] + ": " + error)
+        self.assertEqual(builder_log(out)[-1], "error: " + error)
+        gui.ask(f"answer {IDOK}")
+        gui.ask("close")
+        self.assertEqual(gui.exit_code(), 1)
+
+
 class Cancelling(GuiTest):
     def wait_for_configure(self, gui):
-        gui.wait_text(LOG, lambda t: "stand-in cmake waiting" in t, 180)
-        self.assertIn("stand-in cmake waiting", gui.text(LOG))
+        # A log that still shows an earlier cancelled run is not this build's.
+        this_run = lambda t: "stand-in cmake waiting" in t and "error: cancelled" not in t
+        self.assertTrue(this_run(gui.wait_text(LOG, this_run, 180)), gui.text(LOG))
         self.assertEqual(gui.text(STEP), PT["step.configure"])
         self.assertEqual(gui.ask("progress"), "340")  # the configure step's start
         states = {i: gui.control(i)["enabled"] for i in (COMBO, DISC_FIELD, RECOMPILE, CANCEL, PLAY, HELP)}
@@ -304,12 +326,17 @@ class Cancelling(GuiTest):
         gui.ask("close")
         self.assertEqual(gui.exit_code(), 1)
 
-    def test_closing_during_a_build_only_cancels(self):
+    def test_closing_or_escape_during_a_build_only_cancels(self):
         SESSION.install_visual_studio(wait=True)
         gui = self.start("--disc", winpath(SESSION.disc), "--out", winpath(os.path.join(self.temp, "out")))
         gui.ask(f"click {RECOMPILE}")
         self.wait_for_configure(gui)
         gui.ask("close")
+        self.expect_cancelled(gui)
+        # A second build in the same window, cancelled by Escape from the keyboard.
+        gui.ask(f"click {RECOMPILE}")
+        self.wait_for_configure(gui)
+        gui.ask(f"key {CANCEL} {VK_ESCAPE}")
         self.expect_cancelled(gui)
         gui.ask("close")  # after the end, closing closes
         self.assertEqual(gui.exit_code(), 1)
