@@ -10,7 +10,7 @@
 #                   Duskmere.exe with --wine)
 #   --title TEXT    a word of the window's title to wait for (default Duskmere)
 #   --keys "K ..."  keys to press once the window shows (xdotool names, e.g.
-#                   "Return" or "alt+Return"), each followed by a short pause
+#                   "Return" or "alt+Return"), each held 0.2 s, 0.5 s apart
 #   --seconds N     how long the window runs before the shot (default 4)
 #   --screen WxH    the Xvfb screen (default 1024x768)
 #
@@ -107,8 +107,13 @@ for _ in $(seq 600); do
 done
 [ $shown -eq 1 ] || { cat "$work/game.log" >&2; die "$program showed no window in 120 s"; }
 sleep 1  # its first frames
+# Each key is held for a few frames: a game that reads held buttons once a
+# frame must see it down.
 for key in $keys; do
-  xdotool windowfocus --sync "$window" key --delay 100 "$key" 2> /dev/null || xdotool key "$key"
+  xdotool windowfocus --sync "$window" 2> /dev/null || true
+  xdotool keydown "$key"
+  sleep 0.2
+  xdotool keyup "$key"
   sleep 0.5
 done
 sleep "$seconds"

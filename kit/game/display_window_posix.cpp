@@ -130,8 +130,8 @@ std::unique_ptr<Window> Window::open(const DisplayOptions& options, std::string&
                                           320 * options.scale, 240 * options.scale,
                                           SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
-        whyNot = std::string("no window: ") + SDL_GetError();
-        return nullptr;
+        // There is a display: a game running unseen on it would be worse than stopping.
+        throw std::runtime_error(std::string("the game's window could not be opened: ") + SDL_GetError());
     }
     return std::make_unique<SdlWindow>(std::move(video), window);
 }
