@@ -192,6 +192,46 @@ TEST_F(PortableCompilerTest, CompleteFolderIsUsedWithoutChildOrDownload) {
     EXPECT_EQ(paths.toolchainFile, folder_ / "dm-toolchain.cmake");
 }
 
+TEST_F(PortableCompilerTest, CompletenessLooksAtTheVersionLineAndFourEntries) {
+    provision();
+    const std::string label = portableVersionLabel;
+    struct Case {
+        const char* name;
+        std::string file;     ///< relative to F
+        std::optional<std::string> bytes; ///< nothing: the file is removed
+        bool complete;
+    };
+    const Case cases[] = {
+        {"label and line feed", "VERSAO.txt", label + "\n", true},
+        {"label without line end", "VERSAO.txt", label, true},
+        {"label, carriage return, line feed", "VERSAO.txt", label + "\r\n", true},
+        {"label and a second line", "VERSAO.txt", label + "\nnotes\n", true},
+        {"another label", "VERSAO.txt", "zig-0.12.0-cmake-3.29.0-ninja-1.11.1\n", false},
+        {"label with a space after it", "VERSAO.txt", label + " \n", false},
+        {"empty version file", "VERSAO.txt", "", false},
+        {"no version file", "VERSAO.txt", std::nullopt, false},
+        {"no zig", "zig/" + portable::programName("zig"), std::nullopt, false},
+        {"no cmake", "cmake/bin/" + portable::programName("cmake"), std::nullopt, false},
+        {"no ninja", portable::programName("ninja"), std::nullopt, false},
+        {"no toolchain file", "dm-toolchain.cmake", std::nullopt, false},
+        {"no wrappers, rules or read-me", "bin", std::nullopt, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testing::TempFolder copy;
+        fs::copy(folder_, copy.path() / "F", fs::copy_options::recursive);
+        const fs::path target = copy.path() / "F" / test.file;
+        fs::remove_all(target);
+        if (test.name == std::string("no wrappers, rules or read-me")) {
+            fs::remove(copy.path() / "F" / "dm-rules.cmake");
+            fs::remove(copy.path() / "F" / "LEIA-ME.txt");
+        }
+        if (test.bytes) testing::writeFile(target, *test.bytes);
+        EXPECT_EQ(isPortableCompilerComplete(copy.path() / "F"), test.complete);
+    }
+    EXPECT_FALSE(isPortableCompilerComplete(temp_ / "nowhere"));
+}
+
 TEST_F(PortableCompilerTest, DamagedFolderIsRebuiltFromTheKeptArchives) {
     struct Case {
         const char* name;
@@ -201,11 +241,7 @@ TEST_F(PortableCompilerTest, DamagedFolderIsRebuiltFromTheKeptArchives) {
     const Case cases[] = {
         {"another label in VERSAO.txt",
          [&] { testing::writeFile(folder_ / "VERSAO.txt", "zig-0.12.0-cmake-3.29.0-ninja-1.11.1\n"); }, {}},
-        {"no VERSAO.txt", [&] { fs::remove(folder_ / "VERSAO.txt"); }, {}},
         {"ninja deleted", [&] { fs::remove(folder_ / portable::programName("ninja")); }, {}},
-        {"zig deleted", [&] { fs::remove(folder_ / "zig" / portable::programName("zig")); }, {}},
-        {"toolchain file deleted", [&] { fs::remove(folder_ / "dm-toolchain.cmake"); }, {}},
-        {"folder deleted", [&] { fs::remove_all(folder_); }, {}},
         {"truncated CMake archive kept",
          [&] {
              fs::remove_all(folder_);
@@ -393,6 +429,24 @@ TEST_F(PortableCompilerTest, TwoBuilderProcessesDownloadOnce) {
     EXPECT_EQ(outputs[1], found);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(requests(i), 1) << i;
     EXPECT_TRUE(isPortableCompilerComplete(folder_));
+}
+
+TEST_F(PortableCompilerTest, CancelEndsAStalledDownload) {
+    // Without the cancel check this download would wait out the hour.
+    source_.stallLimit = std::chrono::hours(1);
+    server_.answer(source_.archives[0].path, Answer::stall);
+    std::atomic<bool> cancel{false};
+    setActiveCancelFlag(&cancel);
+    std::thread canceller([&] {
+        server_.waitForRequest(source_.archives[0].path, 60000);
+        cancel = true;
+    });
+    const std::string message = failure();
+    canceller.join();
+    setActiveCancelFlag(nullptr);
+    // The pipeline reports any failure of a cancelled run as "cancelled".
+    EXPECT_EQ(message, "download failed: Zig 0.13.0 (check the internet connection)");
+    EXPECT_FALSE(fs::exists(withSuffix(downloaded(0), ".part")));
 }
 
 TEST(PortableCompilerFolder, FollowsTheCacheVariables) {
