@@ -405,20 +405,27 @@ TEST_F(PortableCompilerTest, TwoBuilderProcessesDownloadOnce) {
     variables.set("DM_TEST_PORTABLE_SHA256", digests.c_str());
 
     const std::wstring child = port::pathWide(testing::helperProgram("portable_child"));
-    auto start = [&] {
-        return std::async(std::launch::async, [&] {
+    auto start = [&](std::promise<void>& started) {
+        return std::async(std::launch::async, [&child, &started] {
             std::string output;
-            runProcess({child}, nullptr, {}, {}, &output);
+            const LineCallback onLine = [&started](const std::string& line) {
+                if (line == "started") started.set_value();
+            };
+            runProcess({child}, nullptr, {}, onLine, &output);
             return output;
         });
     };
-    // The first child takes the lock and is held at its first download, so
-    // the second one starts while the first still provisions.
+    // The first child takes the lock and is held at its first download; the
+    // second one starts meanwhile and is released only once it runs, so it
+    // reaches the lock while the first still provisions.
     server_.hold();
-    auto first = start();
+    std::promise<void> firstStarted;
+    std::promise<void> secondStarted;
+    auto first = start(firstStarted);
     ASSERT_TRUE(server_.waitForRequest(source_.archives[0].path, 60000));
-    auto second = start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    auto second = start(secondStarted);
+    secondStarted.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     server_.release();
     std::vector<std::string> outputs{first.get(), second.get()};
     for (std::string& output : outputs) std::erase(output, '\r');
@@ -426,7 +433,7 @@ TEST_F(PortableCompilerTest, TwoBuilderProcessesDownloadOnce) {
     const std::string ready = readyLine() + "\n";
     const std::string found = "portable compiler: " + port::pathUtf8(folder_) + "\n";
     EXPECT_NE(outputs[0].find(ready), std::string::npos) << outputs[0];
-    EXPECT_EQ(outputs[1], found);
+    EXPECT_EQ(outputs[1], "started\n" + found);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(requests(i), 1) << i;
     EXPECT_TRUE(isPortableCompilerComplete(folder_));
 }

@@ -7,6 +7,9 @@
 #include <exception>
 
 int main() {
+    // Tells the test that this process runs; the lock comes right after.
+    std::printf("started\n");
+    std::fflush(stdout);
     try {
         dm::builder::portableToolchain([](const std::string& line) {
             std::printf("%s\n", line.c_str());
