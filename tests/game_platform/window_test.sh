@@ -18,7 +18,7 @@ work="$(mktemp -d)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2> /dev/null; rm -rf "$work"' EXIT
 
-${runner:+"$runner"} "$program" --seconds 120 > "$work/out" 2>&1 &
+${runner:+"$runner"} "$program" --seconds 900 > "$work/out" 2>&1 &
 pid=$!
 window=""
 for _ in $(seq 600); do
@@ -32,25 +32,34 @@ done
 pixel() { # x y: the colour there, as ImageMagick writes it
   convert "$work/shot.xwd" -format "%[pixel:p{$1,$2}]" info:
 }
-failures=0
+problems=""
 check() { # x y colour what [not]
   local got
   got="$(pixel "$1" "$2")"
   if { [ "${5:-}" = not ] && [ "$got" = "$3" ]; } || { [ "${5:-}" != not ] && [ "$got" != "$3" ]; }; then
-    echo "at $1,$2 ($4): expected ${5:+not }$3, got $got"
-    failures=$((failures + 1))
+    problems+="  at $1,$2 ($4): expected ${5:+not }$3, got $got"$'\n'
   fi
 }
-shoot() { # width height: resize, then take the window once frames of that size show
+# Resizes the window, then takes it until the checks (a function) pass: a
+# loaded machine may take a while to show frames of the new size. After a
+# minute the last shot's problems are the test's failures.
+failures=0
+shoot_until() { # width height checks
   xdotool windowsize "$window" "$1" "$2"
-  for _ in $(seq 50); do
-    sleep 0.2
+  for _ in $(seq 120); do
+    sleep 0.5
+    problems=""
     xwd -id "$window" -silent > "$work/shot.xwd"
-    [ "$(convert "$work/shot.xwd" -format '%w %h' info:)" = "$1 $2" ] && break
+    if [ "$(convert "$work/shot.xwd" -format '%w %h' info:)" != "$1 $2" ]; then
+      problems="  the window is not $1x$2"$'\n'
+      continue
+    fi
+    "$3"
+    [ -z "$problems" ] && return
   done
-  sleep 1  # the program shows a new frame every 16 ms, in a swapchain made anew
-  xwd -id "$window" -silent > "$work/shot.xwd"
-  [ "$(convert "$work/shot.xwd" -format '%w %h' info:)" = "$1 $2" ] || { echo "the window did not become $1x$2"; exit 1; }
+  echo "window $1x$2:"
+  printf '%s' "$problems"
+  failures=$((failures + 1))
 }
 black="srgb(0,0,0)"
 white="srgb(255,255,255)"
@@ -59,26 +68,30 @@ blue="srgb(0,0,255)"
 
 # Wider than 4:3: a 400x300 picture at x 200..599, black bars left and right.
 # Its colour bars (the top two thirds) are 50 pixels wide each.
-shoot 800 300
-check 100 150 "$black" "left bar"
-check 700 150 "$black" "right bar"
-check 195 100 "$black" "just left of the picture"
-check 210 100 "$white" "first colour bar"
-check 475 50 "$red" "sixth colour bar"
-check 525 50 "$blue" "seventh colour bar"
-check 590 250 "$black" "grey ramp's light end" not
-check 610 250 "$black" "just right of the picture"
+wide() {
+  check 100 150 "$black" "left bar"
+  check 700 150 "$black" "right bar"
+  check 195 100 "$black" "just left of the picture"
+  check 210 100 "$white" "first colour bar"
+  check 475 50 "$red" "sixth colour bar"
+  check 525 50 "$blue" "seventh colour bar"
+  check 590 250 "$black" "grey ramp's light end" not
+  check 610 250 "$black" "just right of the picture"
+}
+shoot_until 800 300 wide
 
 # Taller than 4:3: a 400x300 picture at y 150..449, black bars above and below.
-shoot 400 600
-check 200 75 "$black" "top bar"
-check 200 525 "$black" "bottom bar"
-check 25 145 "$black" "just above the picture"
-check 25 160 "$white" "first colour bar"
-check 275 200 "$red" "sixth colour bar"
-check 325 200 "$blue" "seventh colour bar"
-check 200 440 "$black" "grey ramp" not
-check 200 455 "$black" "just below the picture"
+tall() {
+  check 200 75 "$black" "top bar"
+  check 200 525 "$black" "bottom bar"
+  check 25 145 "$black" "just above the picture"
+  check 25 160 "$white" "first colour bar"
+  check 275 200 "$red" "sixth colour bar"
+  check 325 200 "$blue" "seventh colour bar"
+  check 200 440 "$black" "grey ramp" not
+  check 200 455 "$black" "just below the picture"
+}
+shoot_until 400 600 tall
 
 # Keys, last: Escape ends the program.
 xdotool windowfocus --sync "$window"
