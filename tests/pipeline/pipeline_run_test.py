@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Runs the real dm-builder on discs made by genisoimage (GDI) and chdman (CHD)
-and checks the run's builder.log, stage and work folder up to the last step
-that is built.
+and checks the run's builder.log, stage and work folder up to the configure
+step, where the stand-in kit (tests/install) refuses to be configured.
 
-    pipeline_run_test.py DM_BUILDER DM_RECOMP MAKE_GDI BOOT_FILE EDITION_SHA256
+    pipeline_run_test.py DM_BUILDER DM_RECOMP MAKE_GDI BOOT_FILE STANDIN_KIT EDITION_SHA256
 
 BOOT_FILE is the boot file of the discs made here (the sample game's) and
 EDITION_SHA256 the digest that the builder was configured to accept; the runs
@@ -16,7 +16,7 @@ import sys
 import tempfile
 import unittest
 
-BUILDER = RECOMP = MAKE_GDI = EDITION_SHA256 = None
+BUILDER = RECOMP = MAKE_GDI = KIT = EDITION_SHA256 = None
 BOOT = FILES = None  # set from the command line in __main__
 
 
@@ -67,9 +67,12 @@ class PipelineRun(unittest.TestCase):
     def setUp(self):
         self.out = tempfile.mkdtemp(dir=self.temp.name)
 
-    def build(self, disc, *extra):
-        done = subprocess.run([BUILDER, "--disc", disc, "--out", self.out, "--recomp", RECOMP, *extra],
-                              capture_output=True, text=True, timeout=300)
+    def build(self, disc, *extra, env=None):
+        # The stand-in kit's configuration fails, so every run stops at configure.
+        env = dict(env if env is not None else os.environ, DM_STANDIN_FAIL="configure",
+                   XDG_CACHE_HOME=os.path.join(self.temp.name, "cache"))
+        done = subprocess.run([BUILDER, "--disc", disc, "--out", self.out, "--recomp", RECOMP, "--kit", KIT, *extra],
+                              capture_output=True, text=True, timeout=300, env=env)
         return done.returncode, done.stdout, done.stderr
 
     def requireSupportedEdition(self):
@@ -79,12 +82,13 @@ class PipelineRun(unittest.TestCase):
     def assertReachesConfigure(self, disc, chd_lines):
         self.requireSupportedEdition()
         code, out, err = self.build(disc)
-        self.assertEqual((code, err), (1, "build failed: configure step is not built yet\n"), out)
+        self.assertEqual((code, err), (1, "build failed: CMake configuration failed (see builder.log)\n"), out)
         digest = hashlib.sha256(BOOT).hexdigest()
         lines = log_lines(self.out)
         expected = ["disc: " + disc, None, "== toolchain", "compiler: ", "== disc", *chd_lines, "== identity",
                     "boot file 1ST_READ.BIN: %d bytes, sha256 %s" % (len(BOOT), digest), "== extract",
-                    "4 files extracted", "== recompile", "== configure", "error: configure step is not built yet"]
+                    "4 files extracted", "== recompile", "== configure", "vulkan renderer: enabled",
+                    "CMake Error", "error: CMake configuration failed (see builder.log)"]
         position = 0
         for want in expected:
             if want is None:
@@ -145,7 +149,7 @@ class PipelineRun(unittest.TestCase):
 
     def test_other_edition_is_refused_after_logging_its_digest(self):
         other = dict(FILES)
-        other["1ST_READ.BIN"] = BOOT[:-1] + b"\x00"
+        other["1ST_READ.BIN"] = BOOT[:-1] + bytes([BOOT[-1] ^ 0xFF])
         gdi = make_disc(tempfile.mkdtemp(dir=self.temp.name), other)
         code, out, err = self.build(gdi)
         message = "this disc is not the supported Duskmere edition (USA, T52804N V1.002)"
@@ -156,9 +160,9 @@ class PipelineRun(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILDER, RECOMP, MAKE_GDI, boot_file = (os.path.abspath(a) for a in sys.argv[1:5])
-    EDITION_SHA256 = sys.argv[5]
-    del sys.argv[1:6]
+    BUILDER, RECOMP, MAKE_GDI, boot_file, KIT = (os.path.abspath(a) for a in sys.argv[1:6])
+    EDITION_SHA256 = sys.argv[6]
+    del sys.argv[1:7]
     BOOT = read(boot_file)
     FILES = {"1ST_READ.BIN": BOOT, "A": b"HELLO", "EMPTY.BIN": b"", "DATA/LEVEL1.DAT": bytes(range(256)) * 20}
     unittest.main(verbosity=1)
