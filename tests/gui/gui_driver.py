@@ -175,6 +175,12 @@ class Gui:
         caption, icon, text = answer.split("\t")
         return unescape(caption), icon, unescape(text)
 
+    def answer(self, button):
+        """Presses a button of the box found last and waits until the box is gone."""
+        reply = self.ask(f"answer {button}")
+        if reply != "ok":
+            raise AssertionError(f"answering the box: {reply}")
+
     def exit_code(self, seconds=60):
         try:
             return self.program.wait(timeout=seconds)

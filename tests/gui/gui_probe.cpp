@@ -14,7 +14,7 @@
 //   close                 post WM_CLOSE to the main window
 //   progress              the progress bar's position
 //   box SECONDS           wait for a message box of the program: caption, icon, text
-//   answer ID             press the button ID of the box found last
+//   answer ID             press the button ID of the box found last; returns when it is gone
 //   alive                 "1" while the main window exists
 //
 // Fields are separated by tabs; in texts, backslash, tab, CR and LF are
@@ -214,7 +214,13 @@ std::string waitForBox(double seconds) {
 std::string findMain(double seconds) {
     for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < seconds * 1000; ::Sleep(50)) {
         mainWindow = ::FindWindowW(L"DuskmereRecompiler", nullptr);
-        if (mainWindow && ::IsWindowVisible(mainWindow)) return "ok";
+        if (mainWindow && ::IsWindowVisible(mainWindow)) {
+            // A message answered means the program has finished setting the window up
+            // and waits in a message loop.
+            DWORD_PTR ignored = 0;
+            ::SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+            return "ok";
+        }
     }
     return "timeout";
 }
@@ -297,8 +303,11 @@ std::string run(const std::string& line) {
         in >> id;
         if (!lastBox) return "no box";
         ::PostMessageW(lastBox, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(lastBox, id)));
+        // Returns once the box is gone, so that the next command meets the window, not the box.
+        for (DWORD start = ::GetTickCount(); ::IsWindow(lastBox) && ::GetTickCount() - start < 10000;) ::Sleep(20);
+        const bool closed = !::IsWindow(lastBox);
         lastBox = nullptr;
-        return "ok";
+        return closed ? "ok" : "box still open";
     }
     return "unknown command";
 }

@@ -15,7 +15,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from gui_driver import Session, read_bytes, winpath, write_bytes
@@ -170,14 +169,12 @@ class Window(GuiTest):
         self.assertFalse(gui.control(PLAY)["enabled"])
         write_bytes(os.path.join(self.temp, "Duskmere", "Duskmere.exe"), b"")
         gui.ask(f"settext {FOLDER_FIELD} {winpath(self.temp)}\\")
-        time.sleep(0.5)
         self.assertTrue(gui.control(PLAY)["enabled"])
 
         # F1 in a field shows the help; Escape while idle closes the program.
         gui.ask(f"key {DISC_FIELD} {VK_F1}")
         self.assertEqual(gui.box(), ("Help", "information", EN["helptext"]))
-        gui.ask(f"answer {IDOK}")
-        time.sleep(0.5)
+        gui.answer(IDOK)
         gui.ask(f"key {DISC_FIELD} {VK_ESCAPE}")
         self.assertEqual(gui.exit_code(), 1)  # no build ran
         # The language is the only thing stored: no build was started.
@@ -211,8 +208,7 @@ class StartRefused(GuiTest):
                 gui.ask(f"settext {FOLDER_FIELD} {folder}")
                 gui.ask(f"click {RECOMPILE}")
                 self.assertEqual(gui.box(), expected)
-                gui.ask(f"answer {answer}")
-                time.sleep(0.5)
+                gui.answer(answer)
                 self.assertTrue(gui.control(RECOMPILE)["enabled"])
                 self.assertEqual(gui.text(STEP), PT["ready"])
         # Nothing was started, so nothing but the language was saved.
@@ -224,7 +220,7 @@ class StartRefused(GuiTest):
         gui = self.start("--auto", "--disc", winpath(os.path.join(self.temp, "none.gdi")), "--out",
                          winpath(self.temp))
         self.assertEqual(gui.box(), ("Duskmere Recompiler", "warning", PT["need.disc"]))
-        gui.ask(f"answer {IDOK}")
+        gui.answer(IDOK)
         self.assertEqual(gui.exit_code(), 1)
 
 
@@ -270,8 +266,7 @@ class Builds(GuiTest):
         for line in ("== validate", "== toolchain", "compiler: " + winpath(SESSION.vs_root) + " (MSVC 14.99.0)",
                      "-- stand-in cmake: configured", "verify ok", "== done"):
             self.assertIn(line, log)
-        gui.ask(f"answer {IDOK}")
-        time.sleep(0.5)
+        gui.answer(IDOK)
         self.assertTrue(gui.control(PLAY)["enabled"])
         self.assertTrue(gui.control(RECOMPILE)["enabled"])
         gui.ask("close")
@@ -291,7 +286,7 @@ class Builds(GuiTest):
                                         "\n" + winpath(out) + "\\.dm-build\\builder.log"))
         self.assertEqual(gui.text(STEP), PT["step.disc"] + ": " + error)
         self.assertEqual(builder_log(out)[-1], "error: " + error)
-        gui.ask(f"answer {IDOK}")
+        gui.answer(IDOK)
         gui.ask("close")
         self.assertEqual(gui.exit_code(), 1)
 
@@ -310,8 +305,7 @@ class Cancelling(GuiTest):
     def expect_cancelled(self, gui):
         self.assertEqual(gui.box(60), ("Duskmere Recompiler", "information", PT["cancelled"]))
         self.assertEqual(gui.text(STEP), PT["cancelled"])
-        gui.ask(f"answer {IDOK}")
-        time.sleep(0.5)
+        gui.answer(IDOK)
         self.assertEqual(gui.ask("alive"), "1")
         self.assertTrue(gui.control(RECOMPILE)["enabled"])
 
