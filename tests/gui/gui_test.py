@@ -291,6 +291,16 @@ class Builds(GuiTest):
         self.assertEqual(gui.exit_code(), 1)
 
 
+    def test_automatic_build_that_fails_closes_without_a_box_and_exits_1(self):
+        SESSION.install_visual_studio()
+        image = os.path.join(self.temp, "jogo.chd")
+        write_bytes(image, b"")
+        out = os.path.join(self.temp, "out")
+        gui = self.start("--auto", "--disc", winpath(image), "--out", winpath(out))
+        self.assertEqual(gui.exit_code(120), 1)
+        self.assertTrue(builder_log(out)[-1].startswith("error: chdman.exe is required"), builder_log(out)[-1])
+
+
 class Cancelling(GuiTest):
     def wait_for_configure(self, gui):
         # A log that still shows an earlier cancelled run is not this build's.
