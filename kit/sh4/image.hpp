@@ -9,6 +9,16 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+
+// Forces inlining of the bus's RAM path into the translated code.
+#if defined(__GNUC__)
+#define ZR_SH4_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define ZR_SH4_INLINE __forceinline
+#else
+#define ZR_SH4_INLINE inline
+#endif
 
 namespace zr::sh4 {
 
@@ -105,6 +115,36 @@ private:
     bool write_;
 };
 
+namespace detail {
+
+// Guest RAM is read and written through one union of enumeration types that
+// nothing else uses. A store through std::uint8_t or memcpy may alias any
+// object, so after every guest store the compiler would reload the guest
+// registers (s.r) and the RAM pointer from memory; these types alias only
+// each other, so the registers stay in host registers across guest stores.
+// All sizes share the one union, so accesses of different sizes to the same
+// bytes stay ordered. Packed: a RamCell sits at any byte of RAM.
+enum class RamByte : std::uint8_t {};
+enum class RamHalf : std::uint16_t {};
+enum class RamWord : std::uint32_t {};
+#pragma pack(push, 1)
+union RamCell {
+    RamByte byte;
+    RamHalf half;
+    RamWord word;
+};
+#pragma pack(pop)
+
+/// The member of cell that holds a T.
+template <typename T>
+ZR_SH4_INLINE auto& ramCell(RamCell* cell) {
+    if constexpr (sizeof(T) == 1) return cell->byte;
+    else if constexpr (sizeof(T) == 2) return cell->half;
+    else return cell->word;
+}
+
+} // namespace detail
+
 /// The memory seen by the translated code. Every load and store of the
 /// translated program goes through these members.
 ///
@@ -128,12 +168,14 @@ public:
     Sh4Bus(Sh4Bus&&) noexcept = default;
     Sh4Bus& operator=(Sh4Bus&&) noexcept = default;
 
-    std::uint8_t read8(std::uint32_t address) { return load<std::uint8_t>(address); }
-    std::uint16_t read16(std::uint32_t address) { return load<std::uint16_t>(address); }
-    std::uint32_t read32(std::uint32_t address) { return load<std::uint32_t>(address); }
-    void write8(std::uint32_t address, std::uint8_t value) { store(address, value); }
-    void write16(std::uint32_t address, std::uint16_t value) { store(address, value); }
-    void write32(std::uint32_t address, std::uint32_t value) { store(address, value); }
+    // Always inlined: in a function as large as a translated part, Clang
+    // otherwise leaves these as calls.
+    ZR_SH4_INLINE std::uint8_t read8(std::uint32_t address) { return load<std::uint8_t>(address); }
+    ZR_SH4_INLINE std::uint16_t read16(std::uint32_t address) { return load<std::uint16_t>(address); }
+    ZR_SH4_INLINE std::uint32_t read32(std::uint32_t address) { return load<std::uint32_t>(address); }
+    ZR_SH4_INLINE void write8(std::uint32_t address, std::uint8_t value) { store(address, value); }
+    ZR_SH4_INLINE void write16(std::uint32_t address, std::uint16_t value) { store(address, value); }
+    ZR_SH4_INLINE void write32(std::uint32_t address, std::uint32_t value) { store(address, value); }
 
     /// Copies bytes into RAM at an SH-4 address (any mirror); raises BusError
     /// when they do not fit.
@@ -148,28 +190,30 @@ public:
     /// As ramOffset, and -1 as well when address is not a multiple of size
     /// (a power of two). One test covers both: an aligned offset below the
     /// RAM size has no bit set outside the RAM's and the alignment's mask.
-    static std::int64_t alignedRamOffset(std::uint32_t address, std::uint32_t size) {
+    ZR_SH4_INLINE static std::int64_t alignedRamOffset(std::uint32_t address, std::uint32_t size) {
         const std::uint32_t offset = (address & kPhysicalMask) - kRamBase;
         if (((offset & (~(kRamSize - 1) | (size - 1))) != 0) | (address >= kP4Base)) return -1;
         return offset;
     }
+    /// The 16 MiB of RAM. Code outside the bus reads and writes it bytewise
+    /// or with memcpy (which may alias anything); a wider typed access could
+    /// be reordered against the bus's own.
     std::uint8_t* ram() { return ram_.get(); }
 
 private:
     template <typename T>
-    T load(std::uint32_t address) {
+    ZR_SH4_INLINE T load(std::uint32_t address) {
         static_assert(std::endian::native == std::endian::little);
         const std::int64_t offset = alignedRamOffset(address, sizeof(T));
         if (offset < 0) BusError::raise(address, sizeof(T), false);
-        T value;
-        std::memcpy(&value, ram_.get() + offset, sizeof(T));
-        return value;
+        return static_cast<T>(detail::ramCell<T>(reinterpret_cast<detail::RamCell*>(ram_.get() + offset)));
     }
     template <typename T>
-    void store(std::uint32_t address, T value) {
+    ZR_SH4_INLINE void store(std::uint32_t address, T value) {
         const std::int64_t offset = alignedRamOffset(address, sizeof(T));
         if (offset < 0) BusError::raise(address, sizeof(T), true);
-        std::memcpy(ram_.get() + offset, &value, sizeof(T));
+        auto& cell = detail::ramCell<T>(reinterpret_cast<detail::RamCell*>(ram_.get() + offset));
+        cell = static_cast<std::remove_reference_t<decltype(cell)>>(value);
     }
 
     struct FreeRam {
