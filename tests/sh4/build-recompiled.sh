@@ -1,0 +1,72 @@
+#!/bin/sh
+# Translates an SH-4 ELF program with dm-recomp and builds it into WORK/program
+# with the kit's runtime and the test harness, the way the kit builds the
+# game: one unit per part around its own loop (kit/cmake/generated_units.cmake),
+# the units at -O2 (Clang: with the kit's inlining threshold), the runtime at
+# the kit's Release level (-O3), fpu_ops.cpp with -frounding-math.
+#
+# Usage: tests/sh4/build-recompiled.sh PROGRAM.elf WORK
+# Environment:
+#   DM_RECOMP     the translator (default: dm-recomp of build/, else on PATH)
+#   CXX           the host C++ compiler (default: c++)
+#   SH4_CXXFLAGS  replaces -O2 for the units (the runtime keeps -O3)
+#   JOBS          units compiled at once (default 2)
+set -eu
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 PROGRAM.elf WORK" >&2
+  exit 2
+fi
+elf=$1
+work=$2
+[ -f "$elf" ] || { echo "$0: no such file: $elf" >&2; exit 2; }
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+recomp=${DM_RECOMP:-}
+if [ -z "$recomp" ]; then
+  if [ -x "$root/build/translator/sh4/dm-recomp" ]; then
+    recomp=$root/build/translator/sh4/dm-recomp
+  else
+    recomp=$(command -v dm-recomp || true)
+  fi
+fi
+[ -n "$recomp" ] && [ -x "$recomp" ] || { echo "$0: dm-recomp not found; set DM_RECOMP" >&2; exit 2; }
+cxx=${CXX:-c++}
+unit_flags=${SH4_CXXFLAGS:--O2}
+if "$cxx" --version 2>/dev/null | grep -qi clang; then
+  unit_flags="$unit_flags -mllvm -inline-threshold=100000"
+fi
+
+mkdir -p "$work"
+rm -rf "$work/generated" "$work/units" "$work/obj"
+mkdir -p "$work/obj"
+sh4-linux-gnu-objcopy -O binary "$elf" "$work/image.bin"
+# A program whose sections lie far apart gives a flat image with a huge gap;
+# nothing larger than main RAM can run, so stop before translating it.
+size=$(wc -c < "$work/image.bin")
+if [ "$size" -gt 16777216 ]; then
+  echo "$0: $elf: flat image of $size bytes does not fit in 16 MiB of RAM (link it with tests/sh4/sh4.ld)" >&2
+  exit 2
+fi
+"$recomp" "$work/image.bin" "$work/generated" > /dev/null
+cmake -DGENERATED="$work/generated" -DOUT="$work/units" -P "$root/kit/cmake/generated_units.cmake"
+
+# One line per compilation: the compiler, its flags, the source, the object.
+{
+  for source in "$root"/kit/sh4/state.cpp "$root"/kit/sh4/bus.cpp "$root"/kit/sh4/mac.cpp "$root"/kit/sh4/runner.cpp \
+                "$root"/tests/sh4/harness/sh4_harness.cpp "$root"/tests/sh4/harness/elf_image.cpp; do
+    echo "-O3 -DNDEBUG|$source"
+  done
+  echo "-O3 -DNDEBUG -frounding-math|$root/kit/sh4/fpu_ops.cpp"
+  for source in "$work"/units/*_loop.cpp "$work"/units/run_block.cpp; do
+    echo "$unit_flags -w|$source"
+  done
+} > "$work/compile.list"
+# The generated code is compiled without warnings: it is machine-written and
+# checked by the translator's own tests.
+# shellcheck disable=SC2016
+tr '\n' '\0' < "$work/compile.list" | xargs -0 -P "${JOBS:-2}" -I{} sh -c '
+  flags=${1%%|*}; source=${1#*|}
+  # shellcheck disable=SC2086
+  exec "$2" -std=c++20 $flags -I"$3" -I"$3/kit" -c "$source" -o "$4/obj/$(basename "$source" .cpp).o"' sh {} "$cxx" "$root" "$work"
+"$cxx" -o "$work/program" "$work"/obj/*.o
