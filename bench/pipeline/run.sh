@@ -38,8 +38,9 @@ trap cleanup EXIT
 
 # run N: runs the builder once; every output line goes to run-N.log with the
 # seconds since the start in front.
+# A failed run is told by its missing "== done" line (the pipe's status is
+# that of the time-stamping reader).
 run() {
-  status=0
   # shellcheck disable=SC2086
   "$builder" --disc "$disc" --out "$out" ${DM_BUILDER_ARGS:-} 2>&1 | python3 -u -c '
 import sys, time
@@ -47,7 +48,7 @@ start = time.monotonic()
 for line in sys.stdin:
     sys.stdout.write("%.3f %s" % (time.monotonic() - start, line))
 sys.stdout.write("%.3f == (end)\n" % (time.monotonic() - start))
-' > "$logs/run-$1.log" || status=$?
+' > "$logs/run-$1.log"
   if ! grep -q "== done" "$logs/run-$1.log"; then
     echo "run $1 did not finish; its last lines:" >&2
     tail -n 20 "$logs/run-$1.log" >&2

@@ -77,6 +77,7 @@ for program in ${PROGRAMS:-mix loops}; do
   echo "  output (identical for all three): $(tr '\n' ' ' < "$work/$program-qemu.out")"
   echo "  $runs runs each, seconds   CPU median  CPU lowest  wall median"
   for way in qemu recompiled native; do
+    # shellcheck disable=SC2046
     set -- $(stats "$work/$program-$way.cpu")
     printf "  %-12s              %10s  %10s  %11s\n" "$way" "$1" "$2" "$(stats "$work/$program-$way.wall" | cut -d' ' -f1)"
   done
