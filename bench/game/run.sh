@@ -21,6 +21,7 @@ if [ "${1:-}" = "--sample" ]; then
   cmake --build "$build" --target dm-recomp make_game_folder -- -j2 >/dev/null
   work="$build/bench-game"
   rm -rf "$work/generated" "$work/Duskmere"
+  mkdir -p "$work"
   "$build/translator/sh4/dm-recomp" "$root/samples/game/1ST_READ.BIN" "$work/generated" >/dev/null
   echo "building the sample game with the kit (Release; a few minutes on two cores)"
   cmake -S "$root/kit" -B "$work/kit-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
