@@ -3,6 +3,7 @@
 #include "builder/config.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,17 @@ void testPauseAt(const char* point) {
     if (!pauseAt || std::string(pauseAt) != point) return;
     if (const char* marker = variable("DM_TEST_PAUSE_FILE")) std::ofstream(marker) << point << '\n';
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void testWaitAt(const char* point) {
+    const char* waitAt = variable("DM_TEST_WAIT_AT");
+    if (!waitAt || std::string(waitAt) != point) return;
+    if (const char* marker = variable("DM_TEST_PAUSE_FILE")) std::ofstream(marker) << point << '\n';
+    const char* resume = variable("DM_TEST_RESUME_FILE");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (resume && !std::filesystem::exists(resume) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 std::chrono::milliseconds testLimit(const char* name, std::chrono::milliseconds limit) {

@@ -13,6 +13,12 @@ namespace dm::builder {
 /// until the process is killed.
 void testPauseAt(const char* point);
 
+/// When DM_TEST_WAIT_AT names `point`, writes the file named by
+/// DM_TEST_PAUSE_FILE and waits there until the file named by
+/// DM_TEST_RESUME_FILE exists (at most a minute), so that a test can act at
+/// that moment and let the run go on.
+void testWaitAt(const char* point);
+
 /// `limit`, or the whole seconds in the variable `variable` when it is set.
 std::chrono::milliseconds testLimit(const char* variable, std::chrono::milliseconds limit);
 

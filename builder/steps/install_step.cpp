@@ -92,6 +92,7 @@ void installStep(RunContext& run) {
         fs::rename(installation, backup);
     }
     testPauseAt("install-moved-aside");
+    testWaitAt("install-moved-aside");
     moveIntoPlace(stage, installation);
     testPauseAt("install-moved-in");
     if (fs::exists(backup)) fs::remove_all(backup);

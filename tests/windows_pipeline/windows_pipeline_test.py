@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""The Windows pipeline under Wine: the real dm-builder.exe turns the sample
+disc into an installed game in a folder whose name holds non-ASCII characters
+and spaces, through every step.
+
+Visual Studio is a fake one (the compiler discovery tests' vswhere.exe, a
+vcvars64.bat that Wine's cmd.exe runs, a ninja.exe file) whose cmake.exe is a
+stand-in: it checks the arguments it receives, prints Ninja's counters and
+hands over a Duskmere.exe built from the kit and the sample game's translated
+boot file, so verify runs the real game (Wine's Vulkan, under the Xvfb that
+CTest starts for this test). A second run into the same folder carries the
+player's files over, and the new installation held open by another program
+delays the move into place without failing it.
+
+    windows_pipeline_test.py --builder dm-builder.exe --recomp dm-recomp.exe
+        --game Duskmere.exe --cmake STANDIN.exe --helper pipeline_helper.exe
+        --vswhere fake_vswhere.exe --disc sample.gdi --kit KIT
+
+With DM_KEEP=1 in the environment the test's temporary folder stays."""
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine-run.sh")
+VC_TOOLS = "14.38.33130"
+STEPS = ["validate", "toolchain", "disc", "identity", "extract", "recompile", "configure", "compile", "package",
+         "verify", "install", "done"]
+README = ("Duskmere Recompiled - instalado pelo Duskmere-Recompiler\r\n"
+          "Controles: Enter = Start, Z = A, X = B, A = X, S = Y, setas = analogico, I/J/K/L = direcional, "
+          "Esc = sair.\r\n"
+          "Som pelo dispositivo padrao do Windows; Duskmere.exe --mute desliga o som.\r\n"
+          "Os arquivos em data\\ vem do seu disco; nao distribua esta pasta.\r\n")
+SAVES_DOCUMENTS = ("# Duskmere: onde ficam os saves. \"instalacao\" = pasta save do jogo;\r\n"
+                   "# \"documentos\" = Documentos\\Vellport\\Duskmere\\saves.\r\n"
+                   "saves = \"documentos\"\r\n")
+
+
+def win(path):
+    """The Windows form of a Unix path: Wine's drive Z: is the Unix root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data.encode("utf-8") if isinstance(data, str) else data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class WindowsPipeline(unittest.TestCase):
+    def setUp(self):
+        self.root = root = tempfile.mkdtemp(prefix="dm winpipe ")
+        self.program_files = os.path.join(root, "Program Files (x86)")
+        installer = os.path.join(self.program_files, "Microsoft Visual Studio", "Installer")
+        self.vs_root = os.path.join(root, "VS Fake", "2022", "Community")
+        tools = os.path.join(self.vs_root, "Common7", "IDE", "CommonExtensions", "Microsoft", "CMake")
+        self.cmake = os.path.join(tools, "CMake", "bin", "cmake.exe")
+        self.ninja = os.path.join(tools, "Ninja", "ninja.exe")
+        os.makedirs(installer)
+        shutil.copy(ARGS.vswhere, os.path.join(installer, "vswhere.exe"))
+        write(os.path.join(installer, "vswhere-output.txt"), win(self.vs_root) + "\r\n")
+        write(os.path.join(self.vs_root, "VC", "Auxiliary", "Build", "vcvars64.bat"),
+              "@echo off\r\nset VCToolsVersion=%s\r\n" % VC_TOOLS)
+        os.makedirs(os.path.dirname(self.cmake))
+        shutil.copy(ARGS.cmake, self.cmake)
+        write(os.path.join(os.path.dirname(self.cmake), "standin-game.txt"), win(ARGS.game) + "\n")
+        write(self.ninja, "")
+        self.local_app_data = os.path.join(root, "App D\u00e2ta", "Local")
+        os.makedirs(self.local_app_data)
+        self.out = os.path.join(root, "Sa\u00edda do jogo \u2713 dir")
+        self.marks = os.path.join(root, "marks")
+        os.makedirs(self.marks)
+
+    def tearDown(self):
+        if os.environ.get("DM_KEEP"):
+            print("kept", self.root, file=sys.stderr)
+        else:
+            shutil.rmtree(self.root)
+
+    # The programs under Wine.
+
+    def wine(self, *command):
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        return [WINE_RUN, ARGS.helper, *command], env
+
+    def builder(self, *options, **variables):
+        variables = {"ProgramFiles(x86)": win(self.program_files), "LOCALAPPDATA": win(self.local_app_data),
+                     **variables}
+        command, env = self.wine("run-with", *("%s=%s" % item for item in variables.items()), "--",
+                                 win(ARGS.builder), "--disc", win(ARGS.disc), "--out", win(self.out),
+                                 "--kit", win(ARGS.kit), "--recomp", win(ARGS.recomp), *options)
+        return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                encoding="utf-8")
+
+    def finish(self, process):
+        out, err = process.communicate(timeout=600)
+        self.assertEqual((process.returncode, err), (0, ""), out)
+        return out.splitlines()
+
+    # What the runs leave.
+
+    def installed(self, *name):
+        return os.path.join(self.out, "Duskmere", *name)
+
+    def log(self):
+        data = read(os.path.join(self.out, ".dm-build", "builder.log"))
+        self.assertNotIn(b"\n", data.replace(b"\r\n", b""), "builder.log is written in text mode: CR LF")
+        return data.decode("utf-8").split("\r\n")[:-1]
+
+    def build_folder(self):
+        digest = hashlib.sha256(win(self.out).encode("utf-8")).hexdigest()[:16]
+        return os.path.join(self.local_app_data, "DuskmereRecomp", "build", digest)
+
+    def cmake_calls(self):
+        """The stand-in's record: each call's arguments and the compiler version of its environment."""
+        text = read(os.path.join(os.path.dirname(self.cmake), "cmake-calls.txt")).decode("utf-8")
+        return [call.split("\n") for call in text.split("\n\n") if call]
+
+    def expected_cmake_calls(self):
+        folder = win(self.build_folder())
+        configure = [win(self.cmake), "-S", win(ARGS.kit), "-B", folder, "-G", "Ninja",
+                     "-DCMAKE_MAKE_PROGRAM=" + win(self.ninja), "-DCMAKE_BUILD_TYPE=Release",
+                     "-DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded", "-DBUILD_TESTS=OFF", "-DBUILD_TESTING=OFF",
+                     "-DDM_ENABLE_VULKAN=ON", "-DDM_PORTABLE_COMPILER=OFF",
+                     "-DDM_GENERATED_DIR=" + win(os.path.join(self.out, ".dm-build", "generated"))]
+        build = [win(self.cmake), "--build", folder, "--target", "Duskmere"]
+        version = "VCToolsVersion=" + VC_TOOLS
+        return [configure + [version], build + [version]]
+
+    def check_installation(self):
+        self.assertEqual(read(self.installed("Duskmere.exe")), read(ARGS.game))
+        self.assertEqual(read(self.installed("LEIA-ME.txt")), README.encode("ascii"))
+        self.assertTrue(os.path.isfile(self.installed("data", "disc.index")))
+        boot = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "game", "1ST_READ.BIN")
+        self.assertEqual(read(self.installed("data", "files", "1ST_READ.BIN")), read(boot))
+        self.assertEqual(sorted(os.listdir(self.out)), [".dm-build", "Duskmere"])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.out, ".dm-build"))),
+                         ["1ST_READ.BIN", "builder.log", "generated"])
+
+    # The runs.
+
+    def first_run(self):
+        started = time.monotonic()
+        lines = self.finish(self.builder())
+        print("\nfirst run %.1f s" % (time.monotonic() - started), file=sys.stderr)
+        installed = "installed: " + win(self.installed("Duskmere.exe"))
+        self.assertEqual(lines[-2:], [installed, "ok"])
+        self.assertEqual([line[3:] for line in lines if line.startswith("== ")], STEPS)
+
+        log = self.log()
+        # builder.log opens during validate: it holds every step line from toolchain on.
+        self.assertEqual([line[3:] for line in log if line.startswith("== ")], STEPS[1:])
+        self.assertEqual(log[:3], ["disc: " + win(ARGS.disc), "kit: " + win(ARGS.kit), "== toolchain"])
+        self.assertIn("compiler: %s (MSVC %s)" % (win(self.vs_root), VC_TOOLS), log)
+        configure = log.index("== configure")
+        self.assertEqual(log[configure + 1], "vulkan renderer: enabled (vulkan-1.dll at run time)")
+        compile_lines = log[log.index("== compile") + 1:log.index("== package")]
+        self.assertEqual([line[:5] for line in compile_lines], ["[1/3]", "[2/3]", "[3/3]"])
+        # The stand-in cannot print this: the real game did, at its first frame.
+        verify_lines = log[log.index("== verify") + 1:log.index("== install")]
+        self.assertTrue(any(line.startswith("verify ok: frame 1 ") for line in verify_lines), verify_lines)
+        self.assertEqual(log[-1], installed)
+        self.assertNotIn("build cache made for another kit or compiler: starting it again", log)
+
+        self.assertEqual(self.cmake_calls(), self.expected_cmake_calls())
+        self.assertEqual(read(os.path.join(self.build_folder(), "dm-cache-identity.txt")),
+                         ("kit=%s\ncompiler=%s\n" % (win(ARGS.kit), win(self.vs_root))).encode("utf-8"))
+        self.check_installation()
+        self.assertFalse(os.path.exists(self.installed("instalacao.toml")))
+        return len(log)
+
+    def second_run_with_a_held_file(self, log_lines_before):
+        """Run two: the player's files carried over, saves to Documents, and a
+        stage held open at the moment it is to move into place."""
+        write(self.installed("save", "slot 1", "deep", "progress.sav"), b"\x00\x01save\xff")
+        write(self.installed("controles.txt"), "Start = Space\r\n")
+        write(self.installed("player-notes.txt"), "gone with the backup")
+        paused = os.path.join(self.marks, "paused")
+        held = os.path.join(self.marks, "held")
+        started = time.monotonic()
+        builder = self.builder("--progresso-launcher", "--saves-documentos", DM_TEST_WAIT_AT="install-moved-aside",
+                               DM_TEST_PAUSE_FILE=win(paused), DM_TEST_RESUME_FILE=win(held))
+        while not os.path.exists(paused):
+            if builder.poll() is not None:
+                self.fail("the builder ended before it moved the old installation aside: %r" % (builder.communicate(),))
+            time.sleep(0.1)
+        # The stage folder itself, opened without delete sharing: Wine's rename
+        # of a folder ignores handles on the files inside it (Windows does not),
+        # but not a handle on the folder.
+        stage = os.path.join(self.out, ".dm-build", "stage")
+        command, env = self.wine("hold-open", win(stage), "3", win(held))
+        locker = subprocess.Popen(command, env=env)
+        # Watch until both end: the installation may appear only once the
+        # helper has removed its signal file, which it does before it lets go.
+        held_at = released_at = installed_at = None
+        while builder.poll() is None or locker.poll() is None:
+            now = time.monotonic()
+            installed = os.path.exists(self.installed())
+            holding = os.path.exists(held)
+            if held_at is None and holding:
+                held_at = now
+            if held_at is not None and released_at is None and not holding:
+                released_at = now
+            if installed and installed_at is None:
+                installed_at = now
+                self.assertIsNotNone(released_at, "the stage moved into place while it was held open")
+            time.sleep(0.05)
+        self.assertEqual(locker.returncode, 0)
+        lines = self.finish(builder)
+        self.assertIsNotNone(installed_at)
+        print("second run %.1f s; the stage was held %.1f s, the installation appeared %.1f s after its release"
+              % (time.monotonic() - started, released_at - held_at, installed_at - released_at), file=sys.stderr)
+
+        compile_progress = [line.split(" ")[1] for line in lines if line.endswith(" Compiling the game")]
+        self.assertEqual(compile_progress, ["0.380", "0.560", "0.740", "0.920"])
+        self.assertEqual(lines[-2:], ["progress 1.000 Done", "ok"])
+
+        log = self.log()[log_lines_before:]
+        self.assertIn("generated C++ is current", log)
+        self.assertNotIn("build cache made for another kit or compiler: starting it again", log)
+        self.assertTrue(any(line.startswith("verify ok: frame 1 ") for line in log), log)
+        self.assertEqual(self.cmake_calls(), self.expected_cmake_calls() * 2)
+        self.check_installation()
+        self.assertEqual(read(self.installed("save", "slot 1", "deep", "progress.sav")), b"\x00\x01save\xff")
+        self.assertEqual(read(self.installed("controles.txt")), b"Start = Space\r\n")
+        self.assertFalse(os.path.exists(self.installed("player-notes.txt")))
+        self.assertEqual(read(self.installed("instalacao.toml")), SAVES_DOCUMENTS.encode("ascii"))
+
+    def test_sample_disc_to_an_installed_game_twice(self):
+        log_lines = self.first_run()
+        self.second_run_with_a_held_file(log_lines)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    for name in ("builder", "recomp", "game", "cmake", "helper", "vswhere", "disc", "kit"):
+        parser.add_argument("--" + name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    for name in ("builder", "recomp", "game", "cmake", "helper", "vswhere", "disc", "kit"):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
