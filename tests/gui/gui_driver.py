@@ -40,11 +40,19 @@ def read_bytes(path):
         return f.read()
 
 
-def free_display():
-    for number in range(90, 300):
-        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            return number
-    raise RuntimeError("no free X display number")
+def start_xvfb():
+    """Xvfb on a display number it picks itself (free of other servers); the
+    process and its number."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, int(number)
 
 
 class Session:
@@ -55,13 +63,7 @@ class Session:
     def __init__(self, programs, probe, vswhere, make_disc, prefix, virtual_desktop=False):
         self.probe_program, self.vswhere, self.prefix = probe, vswhere, prefix
         self.temp = tempfile.mkdtemp(prefix="dm gui \u00e7 ")
-        self.display = free_display()
-        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{self.display}"):
-                break
-            time.sleep(0.1)
+        self.xvfb, self.display = start_xvfb()
         self.env = dict(os.environ, DISPLAY=f":{self.display}", WINEPREFIX=prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         if not os.path.exists(os.path.join(prefix, "system.reg")):
