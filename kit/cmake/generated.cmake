@@ -20,11 +20,8 @@ function(dm_add_generated_sources target folder)
     # further passes cost compile time and win no run time.
     set(options -w -O2)
   endif()
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT MSVC)
-    # Clang's flatten inlines only the calls written in the loop itself, not
-    # those of what it inlines; a high threshold makes it inline the part's
-    # page functions too, as GCC's flatten does.
-    list(APPEND options "SHELL:-mllvm -inline-threshold=100000")
-  endif()
+  # Clang 14's flatten inlines only the calls written in the loop itself. A
+  # high inlining threshold would make it inline the part's pages too, as
+  # GCC's does, but makes a full-size part take minutes to compile.
   set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${options}")
 endfunction()

@@ -2,7 +2,7 @@
 # Translates an SH-4 ELF program with dm-recomp and builds it into WORK/program
 # with the kit's runtime and the test harness, the way the kit builds the
 # game: one unit per part around its own loop (kit/cmake/generated_units.cmake),
-# the units at -O2 (Clang: with the kit's inlining threshold), the runtime at
+# the units at -O2, the runtime at
 # the kit's Release level (-O3), fpu_ops.cpp with -frounding-math.
 #
 # Usage: tests/sh4/build-recompiled.sh PROGRAM.elf WORK
@@ -33,9 +33,6 @@ fi
 [ -n "$recomp" ] && [ -x "$recomp" ] || { echo "$0: dm-recomp not found; set DM_RECOMP" >&2; exit 2; }
 cxx=${CXX:-c++}
 unit_flags=${SH4_CXXFLAGS:--O2}
-if "$cxx" --version 2>/dev/null | grep -qi clang; then
-  unit_flags="$unit_flags -mllvm -inline-threshold=100000"
-fi
 
 mkdir -p "$work"
 rm -rf "$work/generated" "$work/units" "$work/obj"
