@@ -10,7 +10,7 @@ packages="
   wine wine64
   genisoimage xorriso mame-tools
   gcc-sh4-linux-gnu binutils-sh4-linux-gnu qemu-user
-  clang libclang-rt-14-dev
+  clang lld libclang-rt-14-dev
   mesa-vulkan-drivers libvulkan-dev libvulkan-volk-dev libsdl2-dev vulkan-validationlayers
   xvfb xauth x11-apps imagemagick xdotool zip
   libcurl4-openssl-dev libarchive-tools
