@@ -127,6 +127,7 @@ class Faults(unittest.TestCase):
         ("oversized-frame", "system call 0x24 (present) at pc 0x8C01",
          "a frame of 641 x 24 pixels is not between 1 x 1 and 640 x 480"),
         ("bus-error", "SH-4 32-bit read from unmapped address 0x00000010", "(in the code entered at pc 0x8C01"),
+        ("no-code", "no translated SH-4 code at address 0x8C800000", ""),
     ]
 
     def test_faults_end_the_game_with_one_line(self):

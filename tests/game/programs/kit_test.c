@@ -108,6 +108,7 @@ int main(void) {
     if (same(mode, "oversized-frame")) present_pattern(641, 24);
     if (same(mode, "unknown-call")) __asm__ volatile("trapa #0x30" ::: "memory");
     if (same(mode, "bus-error")) return *(volatile u32*)0x10;
+    if (same(mode, "no-code")) ((void (*)(void))0x8C800000u)(); /* RAM, but not the translated image */
     say("unknown mode\n");
     return 98;
 }
