@@ -19,15 +19,32 @@ using namespace std::chrono_literals;
 constexpr const char* kBackupPrefix = "Duskmere.old-";
 constexpr int kMoveAttempts = 21;
 
-/// The player's files that a new installation takes over from the old one.
+/// Puts a copy of `from` in place of whatever `to` is. Removed first: the
+/// standard library's overwriting copy refuses on Windows (MinGW), where every
+/// file reports the same file id, so any two files look like one.
+void replaceFile(const fs::path& from, const fs::path& to) {
+    fs::remove(to);
+    fs::copy_file(from, to);
+}
+
+/// The player's files that a new installation takes over from the old one;
+/// they replace what the game's test run may have written into the stage.
 void carryOver(const fs::path& from, const fs::path& stage, SavesLocation saves) {
-    if (fs::exists(from / "save")) {
-        fs::copy(from / "save", stage / "save", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (fs::is_directory(from / "save")) {
+        fs::create_directories(stage / "save");
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from / "save")) {
+            const fs::path target = stage / "save" / fs::relative(entry.path(), from / "save");
+            if (entry.is_directory()) {
+                fs::create_directories(target);
+            } else {
+                replaceFile(entry.path(), target);
+            }
+        }
     }
     for (const char* name : {"controles.txt", "configuracoes.toml", "instalacao.toml"}) {
         if (!fs::exists(from / name)) continue;
         if (std::string(name) == "instalacao.toml" && saves != SavesLocation::unchanged) continue;
-        fs::copy_file(from / name, stage / name, fs::copy_options::overwrite_existing);
+        replaceFile(from / name, stage / name);
     }
 }
 
