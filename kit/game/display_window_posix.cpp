@@ -15,7 +15,12 @@ namespace {
 std::string keyName(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return std::string(1, char('A' + (key - SDLK_a)));
     if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, char('0' + (key - SDLK_0)));
-    if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(1 + (key - SDLK_F1));
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        // Appended, not "F" + ...: GCC 12 at -O3 warns (-Wrestrict) on that form.
+        std::string name = "F";
+        name += std::to_string(1 + (key - SDLK_F1));
+        return name;
+    }
     switch (key) {
     case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
     case SDLK_ESCAPE: return "Escape";
