@@ -24,8 +24,6 @@ inline constexpr std::uint32_t kPartBytes = 16384;
 
 /// One part's loop, with runBlock's parameters and result.
 using PartLoop = bool (*)(Sh4State& s, Sh4Bus& bus, std::uint32_t base, std::uint32_t stopBefore);
-/// A runBlock (the copy of the generated dispatcher inside a unit).
-using BlockFunction = bool (*)(Sh4State& s, Sh4Bus& bus, std::uint32_t base, std::uint32_t stopBefore);
 
 /// Raised by the definitions that a unit gives the parts it does not hold;
 /// its loop never calls them.
@@ -48,35 +46,30 @@ bool runPartLoops(const PartLoop (&loops)[N], Sh4State& s, Sh4Bus& bus, std::uin
     return loops[offset / kPartBytes](s, bus, base, stopBefore);
 }
 
-/// The body of a part's loop: runs blocks through `block` while s.pc stays
-/// in the part that starts `first` bytes into the image, is not stopBefore
-/// (which lies outside the image) and no handler has halted the program.
-/// Each block is run with the stop address base - 1, which lies below base
-/// and so matches no case: once `block` is inlined, the stop comparisons
-/// of every case fold away. Returns false when the first block finds no
-/// code (s.pc past the image's end), as runBlock does.
-template <BlockFunction block>
-inline bool runPart(Sh4State& s, Sh4Bus& bus, std::uint32_t base, std::uint32_t stopBefore, std::uint32_t first) {
-    bool ran = false;
-    while (s.pc != stopBefore && s.pc - base - first < kPartBytes) {
-        if (!block(s, bus, base, base - 1u)) return ran;
-        ran = true;
-        if (s.halted) break;
-    }
-    return true;
-}
-
 } // namespace zr::sh4
 
 /// Declares the loop of part k.
 #define ZR_SH4_DECLARE_PART_LOOP(k)                                                                      \
     bool zr_sh4_part_loop_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, std::uint32_t base,          \
                               std::uint32_t stopBefore);
-/// Defines the loop of part k, which starts `first` bytes into the image and
-/// runs through `block`, the unit's own copy of runBlock.
+/// Defines the loop of part k, which starts `first` bytes into the image:
+/// runs blocks through `block` (the unit's own copy of runBlock) while s.pc
+/// stays in the part, is not stopBefore (which lies outside the image) and
+/// no handler has halted the program. Each block runs with the stop address
+/// base - 1, which lies below base and so matches no case: once `block` is
+/// inlined, the stop comparisons of its cases fold away. Returns false when
+/// the first block finds no code (s.pc past the image's end), as runBlock.
+/// The loop is written out here, not called: Clang's flatten inlines only
+/// the calls written in the attributed function itself.
 #define ZR_SH4_PART_LOOP(k, first, block)                                                                \
     ZR_SH4_DECLARE_PART_LOOP(k)                                                                          \
     ZR_SH4_FLATTEN bool zr_sh4_part_loop_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus,                \
                                              std::uint32_t base, std::uint32_t stopBefore) {           \
-        return zr::sh4::runPart<&block>(s, bus, base, stopBefore, first);                                \
+        bool ran = false;                                                                                \
+        while (s.pc != stopBefore && s.pc - base - (first) < zr::sh4::kPartBytes) {                     \
+            if (!block(s, bus, base, base - 1u)) return ran;                                             \
+            ran = true;                                                                                  \
+            if (s.halted) break;                                                                         \
+        }                                                                                                \
+        return true;                                                                                     \
     }

@@ -27,13 +27,16 @@ bool fakeBlock(Sh4State& s, Sh4Bus&, std::uint32_t base, std::uint32_t stopBefor
     return true;
 }
 
-bool partLoop0(Sh4State& s, Sh4Bus& bus, std::uint32_t base, std::uint32_t stopBefore) {
-    return runPart<fakeBlock>(s, bus, base, stopBefore, 0);
-}
-bool partLoop1(Sh4State& s, Sh4Bus& bus, std::uint32_t base, std::uint32_t stopBefore) {
-    return runPart<fakeBlock>(s, bus, base, stopBefore, kPartBytes);
-}
-constexpr PartLoop kLoops[] = {partLoop0, partLoop1};
+} // namespace
+} // namespace zr::sh4
+
+ZR_SH4_PART_LOOP(0, 0u, zr::sh4::fakeBlock)
+ZR_SH4_PART_LOOP(1, zr::sh4::kPartBytes, zr::sh4::fakeBlock)
+
+namespace zr::sh4 {
+namespace {
+
+constexpr PartLoop kLoops[] = {zr_sh4_part_loop_0, zr_sh4_part_loop_1};
 
 struct PartLoopFixture : ::testing::Test {
     Sh4State s;
