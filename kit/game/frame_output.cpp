@@ -100,6 +100,7 @@ void FrameOutput::checkVerify(const std::vector<std::uint16_t>& frame, int width
 void FrameOutput::pollEvents() {
     if (!display_) return;
     bool closeRequested = false;
+    input_.newFrame();
     for (const KeyEvent& event : display_->pollEvents(closeRequested)) handleKey(event);
     if (closeRequested) ended_ = FrameEnd::Quit;
 }

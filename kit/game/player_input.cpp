@@ -3,8 +3,12 @@
 namespace dm::game {
 
 void PlayerInput::key(const KeyEvent& event) {
-    if (event.down) held_.insert(event.key);
-    else held_.erase(event.key);
+    if (event.down) {
+        held_.insert(event.key);
+        tapped_.insert(event.key);
+    } else {
+        held_.erase(event.key);
+    }
 }
 
 } // namespace dm::game

@@ -85,9 +85,19 @@ TEST(PlayerInputTest, KeysGoDownAndUp) {
     input.key({"Z", true});
     input.key({"Enter", true});
     EXPECT_EQ(input.buttons(), 3u);
+    input.newFrame();
     input.key({"Z", false});
     EXPECT_EQ(input.buttons(), 1u);
     input.releaseAll();
+    EXPECT_EQ(input.buttons(), 0u);
+}
+
+TEST(PlayerInputTest, ATapShorterThanAFrameCountsForThatFrame) {
+    PlayerInput input(defaultControls());
+    input.key({"Enter", true});
+    input.key({"Enter", false});
+    EXPECT_EQ(input.buttons(), 1u);
+    input.newFrame();
     EXPECT_EQ(input.buttons(), 0u);
 }
 
