@@ -222,7 +222,10 @@ class WindowsPipeline(unittest.TestCase):
         # Watch until both end: the installation may appear only once the
         # helper has removed its signal file, which it does before it lets go.
         held_at = released_at = installed_at = None
-        while builder.poll() is None or locker.poll() is None:
+        # One more look after both have ended: the move may land between the
+        # last look and the builder's exit.
+        while True:
+            ended = builder.poll() is not None and locker.poll() is not None
             now = time.monotonic()
             installed = os.path.exists(self.installed())
             holding = os.path.exists(held)
@@ -233,6 +236,8 @@ class WindowsPipeline(unittest.TestCase):
             if installed and installed_at is None:
                 installed_at = now
                 self.assertIsNotNone(released_at, "the stage moved into place while it was held open")
+            if ended:
+                break
             time.sleep(0.05)
         self.assertEqual(locker.returncode, 0)
         lines = self.finish(builder)
