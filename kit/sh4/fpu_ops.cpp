@@ -2,6 +2,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #ifdef _MSC_VER
 #pragma fenv_access(on)
@@ -16,14 +18,46 @@ bool pairMoves(const Sh4State& s) { return (s.fpscr & kFpscrSz) != 0; }
 
 using detail::kDoubleNan;
 using detail::kSingleNan;
-using detail::pair;
 using detail::single;
 
+/// An odd register number where FPSCR.PR asks for a pair: the manual
+/// defines no result, and qemu-sh4 raises an illegal instruction, as here.
+void requireEven(const Sh4State& s, const char* name, unsigned field) {
+    if (!doublePrecision(s) || (field & 1u) == 0) return;
+    throw std::runtime_error(std::string("illegal SH-4 instruction: ") + name + " names odd register FR" +
+                             std::to_string(field) + " as a double-precision pair (FPSCR.PR = 1)");
+}
+
+const char* arithName(Arith op) {
+    switch (op) {
+    case Arith::add: return "fadd";
+    case Arith::sub: return "fsub";
+    case Arith::mul: return "fmul";
+    case Arith::div: return "fdiv";
+    }
+    return "?";
+}
+
+/// The pair whose high word is FRn and low word FRn+1. Every caller has
+/// made sure that n + 1 is a register: an even n, or fcnvsd and fcnvds below.
 void setPairBits(Sh4State& s, unsigned n, double value) {
-    n &= 14u;
     const auto bits = std::bit_cast<std::uint64_t>(value);
     s.fr[n] = static_cast<std::uint32_t>(bits >> 32);
     s.fr[n + 1] = static_cast<std::uint32_t>(bits);
+}
+double pairBits(const Sh4State& s, unsigned n) {
+    return std::bit_cast<double>((std::uint64_t(s.fr[n]) << 32) | s.fr[n + 1]);
+}
+
+/// fcnvsd and fcnvds name DRn by an even n. qemu-sh4 takes an odd n as the
+/// pair FRn:FRn+1, and so does this runtime; FR15 has no register after it
+/// in its bank, so fcnvsd and fcnvds on FR15 are illegal.
+unsigned conversionPair(unsigned n, const char* name) {
+    if (n == 15u) {
+        throw std::runtime_error(std::string("illegal SH-4 instruction: ") + name +
+                                 " names FR15, which has no register after it for a pair");
+    }
+    return n;
 }
 
 /// With FPSCR.DN set, denormal operands count as zero and denormal results
@@ -45,7 +79,7 @@ void writeDouble(Sh4State& s, unsigned n, double value) {
     setPairBits(s, n, std::isnan(value) ? std::bit_cast<double>(kDoubleNan) : flush(s, value));
 }
 float in(const Sh4State& s, unsigned n) { return flush(s, single(s, n)); }
-double inPair(const Sh4State& s, unsigned n) { return flush(s, pair(s, n)); }
+double inPair(const Sh4State& s, unsigned n) { return flush(s, pairBits(s, n)); }
 
 /// FPSCR.RM = 1 rounds towards zero; the host's rounding mode is switched
 /// only for the operations that round, and only while that mode is chosen.
@@ -103,11 +137,14 @@ void storePair(Sh4State& s, Sh4Bus& bus, unsigned field, std::uint32_t address) 
 
 } // namespace
 
-// fabs and fneg touch only the sign bit, which for DRn is in FRn.
-void abs(Sh4State& s, unsigned n) { s.fr[doublePrecision(s) ? (n & 14u) : n] &= 0x7FFFFFFFu; }
-void neg(Sh4State& s, unsigned n) { s.fr[doublePrecision(s) ? (n & 14u) : n] ^= 0x80000000u; }
+// fabs and fneg touch only the sign bit of FRn, whatever FPSCR.PR: for an
+// even n that is the sign of DRn, and GCC uses an odd n in double-precision
+// mode to change the sign of a single-precision value.
+void abs(Sh4State& s, unsigned n) { s.fr[n] &= 0x7FFFFFFFu; }
+void neg(Sh4State& s, unsigned n) { s.fr[n] ^= 0x80000000u; }
 
 void sqrt(Sh4State& s, unsigned n) {
+    requireEven(s, "fsqrt", n);
     Rounding rounding(s);
     if (doublePrecision(s)) {
         writeDouble(s, n, std::sqrt(inPair(s, n)));
@@ -128,6 +165,7 @@ void ldi0(Sh4State& s, unsigned n) { s.fr[n] = 0x00000000u; }
 void ldi1(Sh4State& s, unsigned n) { s.fr[n] = 0x3F800000u; }
 
 void float_from_fpul(Sh4State& s, unsigned n) {
+    requireEven(s, "float", n);
     const auto value = static_cast<std::int32_t>(s.fpul);
     if (doublePrecision(s)) {
         setPairBits(s, n, static_cast<double>(value));
@@ -138,16 +176,18 @@ void float_from_fpul(Sh4State& s, unsigned n) {
 }
 
 void trc(Sh4State& s, unsigned n) {
+    requireEven(s, "ftrc", n);
     s.fpul = doublePrecision(s) ? truncateToInt(inPair(s, n)) : truncateToInt(in(s, n));
 }
 
 void cnvsd(Sh4State& s, unsigned n) {
-    writeDouble(s, n, static_cast<double>(flush(s, std::bit_cast<float>(s.fpul))));
+    writeDouble(s, conversionPair(n, "fcnvsd"), static_cast<double>(flush(s, std::bit_cast<float>(s.fpul))));
 }
 
 void cnvds(Sh4State& s, unsigned n) {
+    const double pair = inPair(s, conversionPair(n, "fcnvds"));
     Rounding rounding(s);
-    const float value = static_cast<float>(inPair(s, n));
+    const float value = static_cast<float>(pair);
     s.fpul = std::isnan(value) ? kSingleNan : std::bit_cast<std::uint32_t>(flush(s, value));
 }
 
@@ -200,6 +240,8 @@ void trv(Sh4State& s, unsigned n) {
 }
 
 void detail::arithGeneral(Sh4State& s, Arith op, unsigned n, unsigned m) {
+    requireEven(s, arithName(op), n);
+    requireEven(s, arithName(op), m);
     Rounding rounding(s);
     if (doublePrecision(s)) {
         writeDouble(s, n, detail::apply(op, inPair(s, n), inPair(s, m)));
@@ -209,10 +251,14 @@ void detail::arithGeneral(Sh4State& s, Arith op, unsigned n, unsigned m) {
 }
 
 bool detail::cmpEqGeneral(Sh4State& s, unsigned n, unsigned m) {
+    requireEven(s, "fcmp/eq", n);
+    requireEven(s, "fcmp/eq", m);
     return doublePrecision(s) ? inPair(s, n) == inPair(s, m) : in(s, n) == in(s, m);
 }
 
 bool detail::cmpGtGeneral(Sh4State& s, unsigned n, unsigned m) {
+    requireEven(s, "fcmp/gt", n);
+    requireEven(s, "fcmp/gt", m);
     return doublePrecision(s) ? inPair(s, n) > inPair(s, m) : in(s, n) > in(s, m);
 }
 

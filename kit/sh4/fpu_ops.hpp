@@ -50,7 +50,9 @@ void mov_store_idx(Sh4State& s, Sh4Bus& bus, unsigned n, unsigned m);
 
 namespace detail {
 
-/// The general versions, for every FPSCR mode.
+/// The general versions, for every FPSCR mode. They raise
+/// IllegalInstruction for an odd register number where FPSCR.PR asks for a
+/// pair.
 void arithGeneral(Sh4State& s, Arith op, unsigned n, unsigned m);
 bool cmpEqGeneral(Sh4State& s, unsigned n, unsigned m);
 bool cmpGtGeneral(Sh4State& s, unsigned n, unsigned m);
@@ -66,8 +68,13 @@ inline constexpr std::uint64_t kDoubleNan = 0x7FF7FFFFFFFFFFFFull;
 /// Round to nearest, no denormal flushing: the host's own arithmetic.
 inline bool plainMode(const Sh4State& s) { return (s.fpscr & (kFpscrRm | kFpscrDn)) == 0; }
 
+/// With FPSCR.PR set the two-register operations name DRn and DRm by even
+/// numbers; an odd one is an illegal instruction, which the general versions
+/// raise. The fields are constants in translated code, so this folds away.
+inline bool oddPair(const Sh4State& s, unsigned n, unsigned m) { return (s.fpscr & kFpscrPr) && ((n | m) & 1u); }
+
 inline float single(const Sh4State& s, unsigned n) { return std::bit_cast<float>(s.fr[n]); }
-/// DRn: n names the pair by its even register; an odd n reads the same pair.
+/// DRn: n names the pair by its even register (callers refuse an odd n).
 inline double pair(const Sh4State& s, unsigned n) {
     n &= 14u;
     return std::bit_cast<double>((std::uint64_t(s.fr[n]) << 32) | s.fr[n + 1]);
@@ -96,7 +103,7 @@ T apply(Arith op, T a, T b) {
 } // namespace detail
 
 inline void arith(Sh4State& s, Arith op, unsigned n, unsigned m) {
-    if (!detail::plainMode(s)) return detail::arithGeneral(s, op, n, m);
+    if (!detail::plainMode(s) || detail::oddPair(s, n, m)) return detail::arithGeneral(s, op, n, m);
     if (s.fpscr & kFpscrPr) {
         detail::setPair(s, n, detail::apply(op, detail::pair(s, n), detail::pair(s, m)));
     } else {
@@ -105,12 +112,12 @@ inline void arith(Sh4State& s, Arith op, unsigned n, unsigned m) {
 }
 
 inline bool cmp_eq(Sh4State& s, unsigned n, unsigned m) {
-    if (!detail::plainMode(s)) return detail::cmpEqGeneral(s, n, m);
+    if (!detail::plainMode(s) || detail::oddPair(s, n, m)) return detail::cmpEqGeneral(s, n, m);
     return (s.fpscr & kFpscrPr) ? detail::pair(s, n) == detail::pair(s, m) : detail::single(s, n) == detail::single(s, m);
 }
 
 inline bool cmp_gt(Sh4State& s, unsigned n, unsigned m) {
-    if (!detail::plainMode(s)) return detail::cmpGtGeneral(s, n, m);
+    if (!detail::plainMode(s) || detail::oddPair(s, n, m)) return detail::cmpGtGeneral(s, n, m);
     return (s.fpscr & kFpscrPr) ? detail::pair(s, n) > detail::pair(s, m) : detail::single(s, n) > detail::single(s, m);
 }
 

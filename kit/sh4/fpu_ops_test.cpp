@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 
 namespace zr::sh4::fpu {
 namespace {
@@ -138,6 +140,89 @@ TEST_F(FpuFixture, ConversionsBetweenFpulAndRegisters) {
     EXPECT_EQ(single(11), 1.0f);
     ldi0(s, 11);
     EXPECT_EQ(s.fr[11], 0u);
+}
+
+// GCC, in double-precision mode, changes the sign of a single-precision
+// value held in an odd register with fabs or fneg and no mode switch.
+TEST_F(FpuFixture, FabsAndFnegChangeTheSignOfFrnInEitherMode) {
+    for (const std::uint32_t mode : {0u, kFpscrPr}) {
+        for (const unsigned n : {0u, 1u, 14u, 15u}) {
+            SCOPED_TRACE(testing::Message() << "PR " << (mode != 0) << ", FR" << n);
+            s.set_fpscr(mode);
+            for (unsigned r = 0; r < 16; ++r) s.fr[r] = 0xC0000000u + r;
+            abs(s, n);
+            EXPECT_EQ(s.fr[n], 0x40000000u + n);
+            neg(s, n);
+            neg(s, n);
+            neg(s, n);
+            EXPECT_EQ(s.fr[n], 0xC0000000u + n);
+            for (unsigned r = 0; r < 16; ++r) {
+                if (r == n) continue;
+                EXPECT_EQ(s.fr[r], 0xC0000000u + r) << "FR" << r << " is not touched";
+            }
+        }
+    }
+}
+
+// With FPSCR.PR set, an odd register where a pair is named is an illegal
+// instruction (as qemu-sh4 has it); with PR clear the same fields are
+// single-precision registers.
+TEST_F(FpuFixture, OddPairsInDoublePrecisionAreIllegal) {
+    const struct {
+        const char* name;
+        std::function<void(Sh4State&)> run;
+    } cases[] = {
+        {"fadd DR1,DR2", [](Sh4State& st) { arith(st, Arith::add, 2, 1); }},
+        {"fsub DR2,DR3", [](Sh4State& st) { arith(st, Arith::sub, 3, 2); }},
+        {"fmul DR1,DR1", [](Sh4State& st) { arith(st, Arith::mul, 1, 1); }},
+        {"fdiv DR4,DR5", [](Sh4State& st) { arith(st, Arith::div, 5, 4); }},
+        {"fcmp/eq DR1,DR2", [](Sh4State& st) { cmp_eq(st, 2, 1); }},
+        {"fcmp/gt DR2,DR3", [](Sh4State& st) { cmp_gt(st, 3, 2); }},
+        {"fsqrt DR3", [](Sh4State& st) { sqrt(st, 3); }},
+        {"float FPUL,DR5", [](Sh4State& st) { float_from_fpul(st, 5); }},
+        {"ftrc DR7,FPUL", [](Sh4State& st) { trc(st, 7); }},
+        {"fcnvsd FPUL,FR15", [](Sh4State& st) { cnvsd(st, 15); }},
+        {"fcnvds FR15,FPUL", [](Sh4State& st) { cnvds(st, 15); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned r = 0; r < 16; ++r) s.fr[r] = 0x3F800000u + (r << 20);
+        s.fpul = 3;
+        const Sh4State before = s;
+        s.set_fpscr(kFpscrPr);
+        EXPECT_THROW(
+            {
+                try {
+                    c.run(s);
+                } catch (const std::runtime_error& e) {
+                    EXPECT_EQ(std::string(e.what()).rfind("illegal SH-4 instruction: ", 0), 0u) << e.what();
+                    throw;
+                }
+            },
+            std::runtime_error);
+        for (unsigned r = 0; r < 16; ++r) EXPECT_EQ(s.fr[r], before.fr[r]) << "FR" << r;
+        s.set_fpscr(0);
+        if (std::string(c.name).rfind("fcnv", 0) != 0) {
+            EXPECT_NO_THROW(c.run(s)) << "single precision";
+        }
+    }
+}
+
+// fcnvsd and fcnvds on an odd n take FRn as the high word and FRn+1 as the
+// low one, as qemu-sh4 does.
+TEST_F(FpuFixture, ConversionsOnAnOddRegisterUseItAndTheNext) {
+    s.set_fpscr(kFpscrPr);
+    s.fr[0] = s.fr[3] = 0xAAAAAAAAu;
+    s.fpul = std::bit_cast<std::uint32_t>(1.5f);
+    cnvsd(s, 1);
+    EXPECT_EQ(s.fr[1], 0x3FF80000u);
+    EXPECT_EQ(s.fr[2], 0u);
+    EXPECT_EQ(s.fr[0], 0xAAAAAAAAu);
+    EXPECT_EQ(s.fr[3], 0xAAAAAAAAu);
+    s.fr[1] = 0x40400000u; // 32 and two single-precision steps above it
+    s.fr[2] = 0x3FF80000u;
+    cnvds(s, 1);
+    EXPECT_EQ(s.fpul, 0x42000002u);
 }
 
 TEST_F(FpuFixture, MacIsFusedAndSrraIsTheReciprocalSquareRoot) {
