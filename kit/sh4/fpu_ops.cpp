@@ -20,12 +20,15 @@ using detail::kDoubleNan;
 using detail::kSingleNan;
 using detail::single;
 
+[[noreturn]] void oddPair(const char* name, unsigned field) {
+    throw std::runtime_error(std::string("illegal SH-4 instruction: ") + name + " names odd register FR" +
+                             std::to_string(field) + " as a double-precision pair");
+}
+
 /// An odd register number where FPSCR.PR asks for a pair: the manual
 /// defines no result, and qemu-sh4 raises an illegal instruction, as here.
 void requireEven(const Sh4State& s, const char* name, unsigned field) {
-    if (!doublePrecision(s) || (field & 1u) == 0) return;
-    throw std::runtime_error(std::string("illegal SH-4 instruction: ") + name + " names odd register FR" +
-                             std::to_string(field) + " as a double-precision pair (FPSCR.PR = 1)");
+    if (doublePrecision(s) && (field & 1u) != 0) oddPair(name, field);
 }
 
 const char* arithName(Arith op) {
@@ -38,8 +41,8 @@ const char* arithName(Arith op) {
     return "?";
 }
 
-/// The pair whose high word is FRn and low word FRn+1. Every caller has
-/// made sure that n + 1 is a register: an even n, or fcnvsd and fcnvds below.
+/// The pair whose high word is FRn and low word FRn+1; every caller has
+/// made sure that n is even.
 void setPairBits(Sh4State& s, unsigned n, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     s.fr[n] = static_cast<std::uint32_t>(bits >> 32);
@@ -49,14 +52,10 @@ double pairBits(const Sh4State& s, unsigned n) {
     return std::bit_cast<double>((std::uint64_t(s.fr[n]) << 32) | s.fr[n + 1]);
 }
 
-/// fcnvsd and fcnvds name DRn by an even n. qemu-sh4 takes an odd n as the
-/// pair FRn:FRn+1, and so does this runtime; FR15 has no register after it
-/// in its bank, so fcnvsd and fcnvds on FR15 are illegal.
+/// fcnvsd and fcnvds always name a pair, DRn, by an even n: the decoder
+/// has no odd form of them, so an odd n never comes from translated code.
 unsigned conversionPair(unsigned n, const char* name) {
-    if (n == 15u) {
-        throw std::runtime_error(std::string("illegal SH-4 instruction: ") + name +
-                                 " names FR15, which has no register after it for a pair");
-    }
+    if (n & 1u) oddPair(name, n);
     return n;
 }
 

@@ -166,7 +166,8 @@ TEST_F(FpuFixture, FabsAndFnegChangeTheSignOfFrnInEitherMode) {
 
 // With FPSCR.PR set, an odd register where a pair is named is an illegal
 // instruction (as qemu-sh4 has it); with PR clear the same fields are
-// single-precision registers.
+// single-precision registers, except for the conversions, which always
+// name a pair.
 TEST_F(FpuFixture, OddPairsInDoublePrecisionAreIllegal) {
     const struct {
         const char* name;
@@ -181,7 +182,7 @@ TEST_F(FpuFixture, OddPairsInDoublePrecisionAreIllegal) {
         {"fsqrt DR3", [](Sh4State& st) { sqrt(st, 3); }},
         {"float FPUL,DR5", [](Sh4State& st) { float_from_fpul(st, 5); }},
         {"ftrc DR7,FPUL", [](Sh4State& st) { trc(st, 7); }},
-        {"fcnvsd FPUL,FR15", [](Sh4State& st) { cnvsd(st, 15); }},
+        {"fcnvsd FPUL,FR3", [](Sh4State& st) { cnvsd(st, 3); }},
         {"fcnvds FR15,FPUL", [](Sh4State& st) { cnvds(st, 15); }},
     };
     for (const auto& c : cases) {
@@ -202,27 +203,12 @@ TEST_F(FpuFixture, OddPairsInDoublePrecisionAreIllegal) {
             std::runtime_error);
         for (unsigned r = 0; r < 16; ++r) EXPECT_EQ(s.fr[r], before.fr[r]) << "FR" << r;
         s.set_fpscr(0);
-        if (std::string(c.name).rfind("fcnv", 0) != 0) {
+        if (std::string(c.name).rfind("fcnv", 0) == 0) {
+            EXPECT_THROW(c.run(s), std::runtime_error) << "the conversions name a pair in either mode";
+        } else {
             EXPECT_NO_THROW(c.run(s)) << "single precision";
         }
     }
-}
-
-// fcnvsd and fcnvds on an odd n take FRn as the high word and FRn+1 as the
-// low one, as qemu-sh4 does.
-TEST_F(FpuFixture, ConversionsOnAnOddRegisterUseItAndTheNext) {
-    s.set_fpscr(kFpscrPr);
-    s.fr[0] = s.fr[3] = 0xAAAAAAAAu;
-    s.fpul = std::bit_cast<std::uint32_t>(1.5f);
-    cnvsd(s, 1);
-    EXPECT_EQ(s.fr[1], 0x3FF80000u);
-    EXPECT_EQ(s.fr[2], 0u);
-    EXPECT_EQ(s.fr[0], 0xAAAAAAAAu);
-    EXPECT_EQ(s.fr[3], 0xAAAAAAAAu);
-    s.fr[1] = 0x40400000u; // 32 and two single-precision steps above it
-    s.fr[2] = 0x3FF80000u;
-    cnvds(s, 1);
-    EXPECT_EQ(s.fpul, 0x42000002u);
 }
 
 TEST_F(FpuFixture, MacIsFusedAndSrraIsTheReciprocalSquareRoot) {
