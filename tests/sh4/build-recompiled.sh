@@ -37,21 +37,24 @@ unit_flags=${SH4_CXXFLAGS:--O2}
 mkdir -p "$work"
 rm -rf "$work/generated" "$work/units" "$work/obj"
 mkdir -p "$work/obj"
-sh4-linux-gnu-objcopy -O binary "$elf" "$work/image.bin"
-# A program whose sections lie far apart gives a flat image with a huge gap;
-# nothing larger than main RAM can run, so stop before translating it.
-size=$(wc -c < "$work/image.bin")
-if [ "$size" -gt 16777216 ]; then
-  echo "$0: $elf: flat image of $size bytes does not fit in 16 MiB of RAM (link it with tests/sh4/sh4.ld)" >&2
-  exit 2
-fi
+# The flat image comes from the harness's own loader (sh4-flat-image), so
+# that the translator sees exactly the bytes the harness will load: the
+# segments from the lowest address on, without the ELF headers' segment
+# that the linker's default script puts below RAM.
+for source in "$root"/tests/sh4/harness/elf_image.cpp "$root"/kit/sh4/bus.cpp "$root"/tests/sh4/harness/flat_image_main.cpp; do
+  echo "$source"
+done | xargs -P "${JOBS:-2}" -I{} sh -c 'exec "$1" -std=c++20 -O3 -DNDEBUG -I"$2" -I"$2/kit" -c "$3" -o "$4/obj/$(basename "$3" .cpp).o"' \
+  sh "$cxx" "$root" {} "$work"
+"$cxx" -o "$work/sh4-flat-image" "$work/obj/flat_image_main.o" "$work/obj/elf_image.o" "$work/obj/bus.o"
+rm "$work/obj/flat_image_main.o"
+"$work/sh4-flat-image" "$elf" "$work/image.bin" || exit 2
 "$recomp" "$work/image.bin" "$work/generated" > /dev/null
 cmake -DGENERATED="$work/generated" -DOUT="$work/units" -P "$root/kit/cmake/generated_units.cmake"
 
 # One line per compilation: the compiler, its flags, the source, the object.
 {
-  for source in "$root"/kit/sh4/state.cpp "$root"/kit/sh4/bus.cpp "$root"/kit/sh4/mac.cpp "$root"/kit/sh4/runner.cpp \
-                "$root"/tests/sh4/harness/sh4_harness.cpp "$root"/tests/sh4/harness/elf_image.cpp; do
+  for source in "$root"/kit/sh4/state.cpp "$root"/kit/sh4/mac.cpp "$root"/kit/sh4/runner.cpp \
+                "$root"/tests/sh4/harness/sh4_harness.cpp; do
     echo "-O3 -DNDEBUG|$source"
   done
   echo "-O3 -DNDEBUG -frounding-math|$root/kit/sh4/fpu_ops.cpp"

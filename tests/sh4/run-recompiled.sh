@@ -5,8 +5,13 @@
 #
 #   cmp <(qemu-sh4 prog.elf) <(tests/sh4/run-recompiled.sh prog.elf)
 #
-# The program must be statically linked below 0x80000000 (see sh4.ld) and
-# use only the write and exit system calls (trapa #0x17).
+# It takes what sh4-linux-gnu-gcc makes of a freestanding program
+# (-nostdlib, libgcc linked) linked into RAM, either with the toolchain's
+# own script and -Wl,-Ttext=0x0C010000 or with tests/sh4/sh4.ld: the ELF
+# headers' segment that the default script puts below RAM is skipped. Its
+# system calls go through any of trapa #0x10 to #0x17, as the kernel takes
+# them; write, exit and exit_group are served, and any other call ends the
+# run with a line naming its number.
 #
 # The program is built the way the kit builds the game (build-recompiled.sh:
 # same units, loops and flags), so its speed is what a player gets.

@@ -1,8 +1,9 @@
 // Runs one translated SH-4 test program: loads its ELF file, gives it a
 // stack, enters the translated code and serves the Linux system calls the
-// test programs make (write and exit) from the trap handler. Prints what the
-// program writes and exits with its exit code, so that its behaviour can be
-// compared byte for byte with the same program under qemu-sh4.
+// test programs make (write, exit and exit_group) from the trap handler.
+// Prints what the program writes and exits with its exit code, so that its
+// behaviour can be compared byte for byte with the same program under
+// qemu-sh4. Any other call ends the run with a line naming its number.
 #include "sh4/runner.hpp"
 #include "tests/sh4/harness/elf_image.hpp"
 
@@ -15,11 +16,13 @@
 namespace {
 
 constexpr std::uint32_t kStackTop = zr::sh4::Sh4Bus::kRamBase + zr::sh4::Sh4Bus::kRamSize - 0x100u;
-constexpr std::uint32_t kSyscallTrap = 0x17;
+// The kernel takes trapa #0x10 to #0x17 alike as a system call (the low
+// bits once told the number of arguments).
+constexpr std::uint32_t kFirstSyscallTrap = 0x10;
+constexpr std::uint32_t kLastSyscallTrap = 0x17;
 constexpr std::uint32_t kSysExit = 1;
 constexpr std::uint32_t kSysWrite = 4;
 constexpr std::uint32_t kSysExitGroup = 252;
-constexpr std::uint32_t kEnosys = 38;
 constexpr std::uint32_t kEbadf = 9;
 
 struct Exit {
@@ -33,10 +36,7 @@ void serveSyscall(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, Exit& exit) {
         s.halted = true;
         return;
     }
-    if (number != kSysWrite) {
-        s.r[0] = 0u - kEnosys;
-        return;
-    }
+    if (number != kSysWrite) throw std::runtime_error("unsupported system call " + std::to_string(number));
     std::FILE* out = s.r[4] == 1 ? stdout : s.r[4] == 2 ? stderr : nullptr;
     if (!out) {
         s.r[0] = 0u - kEbadf;
@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
         // execution goes on after the instruction.
         s.on_sleep = [](zr::sh4::Sh4State&) {};
         s.on_trapa = [&](zr::sh4::Sh4State& st, std::uint32_t number) {
-            if (number != kSyscallTrap) throw std::runtime_error("unexpected trapa #" + std::to_string(number));
+            if (number < kFirstSyscallTrap || number > kLastSyscallTrap) {
+                throw std::runtime_error("unexpected trapa #" + std::to_string(number));
+            }
             serveSyscall(st, bus, exit);
             st.pc += 2;
         };
