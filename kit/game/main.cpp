@@ -1,6 +1,7 @@
 // The game program: the kit's runtime, the translated code (runBlock) and
 // the platform layer's window and sound.
 #include "game/audio_out.hpp"
+#include "game/console_output.hpp"
 #include "game/display.hpp"
 #include "game/game.hpp"
 #include "game/host_files.hpp"
@@ -13,6 +14,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    dm::game::useParentConsole();
     // The options are ASCII, so the narrow arguments serve on every system.
     const std::vector<std::string> arguments{argv + (argc > 0 ? 1 : 0), argv + argc};
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {

@@ -2,7 +2,8 @@
 # through volk, never linked), the window and keyboard, and sound output.
 # Included by the kit's own project and by the main build; it defines
 # - the STATIC library dm_game_platform (also linked by tests and benchmarks),
-# - dm_game_platform(target), which gives a program that library and what it needs.
+# - dm_game_platform(target), which gives a program that library and what it needs
+#   (on Windows, the window program's subsystem).
 # Linux needs SDL2 (Debian libsdl2-dev); Windows needs nothing from outside.
 include_guard(GLOBAL)
 
@@ -48,4 +49,13 @@ endif()
 
 function(dm_game_platform target)
   target_link_libraries(${target} PRIVATE dm_game_platform)
+  # On Windows the game is a window program: a player who starts it gets its
+  # window and no console beside it. MinGW's start-up calls main for either
+  # kind of program; MSVC's needs to be told.
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+    if(MSVC)
+      target_link_options(${target} PRIVATE /ENTRY:mainCRTStartup)
+    endif()
+  endif()
 endfunction()

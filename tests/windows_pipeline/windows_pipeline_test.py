@@ -21,6 +21,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -51,6 +52,15 @@ def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data.encode("utf-8") if isinstance(data, str) else data)
+
+
+WINDOWS_GUI = 2
+
+
+def pe_subsystem(image):
+    """The Subsystem field of a PE image's optional header."""
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    return struct.unpack_from("<H", image, header + 24 + 68)[0]
 
 
 def read(path):
@@ -158,6 +168,7 @@ class WindowsPipeline(unittest.TestCase):
 
     def check_installation(self):
         self.assertEqual(read(self.installed("Duskmere.exe")), read(ARGS.game))
+        self.assertEqual(pe_subsystem(read(ARGS.game)), WINDOWS_GUI, "the game opens no console window")
         self.assertEqual(read(self.installed("LEIA-ME.txt")), README.encode("ascii"))
         self.assertTrue(os.path.isfile(self.installed("data", "disc.index")))
         boot = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "game", "1ST_READ.BIN")
