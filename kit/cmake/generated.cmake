@@ -1,5 +1,8 @@
 # The translator's output as part of a target.
 
+# The kit's folder (the include root of the runtime's headers).
+get_filename_component(DM_KIT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
 # dm_add_generated_sources(<target> <folder>)
 # Adds <folder>/dispatch.cpp and every <folder>/part_<k>.cpp to <target>.
 # The text is machine-written (its cases fall through, many locals go
@@ -12,16 +15,26 @@ function(dm_add_generated_sources target folder)
   file(GLOB parts CONFIGURE_DEPENDS "${folder}/part_*.cpp")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${folder}/dispatch.cpp")
   dm_write_generated_units("${folder}" "${CMAKE_CURRENT_BINARY_DIR}/${target}_units" units)
-  target_sources(${target} PRIVATE ${units})
+  # The units are a library of their own: their options differ from the
+  # target's, and a precompiled header must be built with the options of the
+  # units that use it.
+  set(library ${target}_generated)
+  add_library(${library} OBJECT ${units})
+  target_link_libraries(${library} PRIVATE zr_sh4_runtime)
   if(MSVC)
-    set(options /w /bigobj)
+    target_compile_options(${library} PRIVATE /w /bigobj)
   else()
     # -O2 also in builds whose own level is -O3: on machine-written code the
     # further passes cost compile time and win no run time.
-    set(options -w -O2)
+    target_compile_options(${library} PRIVATE -w -O2)
   endif()
   # Clang 14's flatten inlines only the calls written in the loop itself. A
   # high inlining threshold would make it inline the part's pages too, as
   # GCC's does, but makes a full-size part take minutes to compile.
-  set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${options}")
+  # Every unit includes the same runtime headers, which cost about a second
+  # of each unit's compile time; built once, they cost a tenth of that.
+  target_precompile_headers(${library} PRIVATE
+    "${DM_KIT_DIR}/sh4/image.hpp" "${DM_KIT_DIR}/sh4/mac.hpp" "${DM_KIT_DIR}/sh4/fpu_ops.hpp"
+    "${DM_KIT_DIR}/sh4/part_loop.hpp" <stdexcept>)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
 endfunction()

@@ -51,22 +51,33 @@ rm "$work/obj/flat_image_main.o"
 "$recomp" "$work/image.bin" "$work/generated" > /dev/null
 cmake -DGENERATED="$work/generated" -DOUT="$work/units" -P "$root/kit/cmake/generated_units.cmake"
 
-# One line per compilation: the compiler, its flags, the source, the object.
+# The runtime headers, precompiled once for the units as the kit's build
+# does (kit/cmake/generated.cmake); both GCC and Clang take the compiled
+# header for "-include pch.hxx".
+printf '#include "sh4/image.hpp"\n#include "sh4/mac.hpp"\n#include "sh4/fpu_ops.hpp"\n#include "sh4/part_loop.hpp"\n#include <stdexcept>\n' \
+  > "$work/units/pch.hxx"
+# shellcheck disable=SC2086
+"$cxx" -std=c++20 $unit_flags -w -I"$root" -I"$root/kit" -x c++-header "$work/units/pch.hxx" -o "$work/units/pch.hxx.gch"
+
+# One line per compilation: whether it takes the precompiled header, the
+# compiler's flags, the source.
 {
   for source in "$root"/kit/sh4/state.cpp "$root"/kit/sh4/mac.cpp "$root"/kit/sh4/runner.cpp \
                 "$root"/tests/sh4/harness/sh4_harness.cpp; do
-    echo "-O3 -DNDEBUG|$source"
+    echo "-|-O3 -DNDEBUG|$source"
   done
-  echo "-O3 -DNDEBUG -frounding-math|$root/kit/sh4/fpu_ops.cpp"
+  echo "-|-O3 -DNDEBUG -frounding-math|$root/kit/sh4/fpu_ops.cpp"
   for source in "$work"/units/*_loop.cpp "$work"/units/run_block.cpp; do
-    echo "$unit_flags -w|$source"
+    echo "$work/units/pch.hxx|$unit_flags -w|$source"
   done
 } > "$work/compile.list"
 # The generated code is compiled without warnings: it is machine-written and
 # checked by the translator's own tests.
 # shellcheck disable=SC2016
 tr '\n' '\0' < "$work/compile.list" | xargs -0 -P "${JOBS:-2}" -I{} sh -c '
-  flags=${1%%|*}; source=${1#*|}
+  pch=${1%%|*}; rest=${1#*|}; flags=${rest%%|*}; source=${rest#*|}
+  cxx=$2; root=$3; work=$4
+  if [ "$pch" = - ]; then set --; else set -- -include "$pch"; fi
   # shellcheck disable=SC2086
-  exec "$2" -std=c++20 $flags -I"$3" -I"$3/kit" -c "$source" -o "$4/obj/$(basename "$source" .cpp).o"' sh {} "$cxx" "$root" "$work"
+  exec "$cxx" -std=c++20 $flags "$@" -I"$root" -I"$root/kit" -c "$source" -o "$work/obj/$(basename "$source" .cpp).o"' sh {} "$cxx" "$root" "$work"
 "$cxx" -o "$work/program" "$work"/obj/*.o
