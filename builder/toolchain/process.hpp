@@ -24,7 +24,11 @@ using LineCallback = std::function<void(const std::string&)>;
 ///
 /// The child runs hidden, with standard output and standard error merged into
 /// one pipe whose output goes, line by line as it arrives, to `onLine`, and
-/// byte for byte to `*capture` when that is not null. `environment` null lets
+/// byte for byte to `*capture` when that is not null. The output is read
+/// until the child has ended and the pipe holds nothing more: a descendant
+/// that still holds the pipe then (a compiler's server process, say) does not
+/// hold up the run, and what it writes later is not read; the run ends it
+/// with the child's job (Windows) or process group (Linux). `environment` null lets
 /// the child inherit the builder's environment; an empty map gives it none.
 /// An empty `workingFolder` keeps the builder's current folder.
 ///

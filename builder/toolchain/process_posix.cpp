@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <spawn.h>
 #include <sys/types.h>
@@ -152,6 +153,16 @@ public:
     /// The child and everything it started, wherever in the tree.
     void killTree() const { killProcessTree(pid_); }
 
+    /// True once the child has ended; leaves it unreaped.
+    bool hasExited() const {
+        siginfo_t info{};
+        info.si_pid = 0;
+        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+            if (errno != EINTR) return true;
+        }
+        return info.si_pid == pid_;
+    }
+
     /// Waits for the child to end but leaves it unreaped.
     void waitForExit() const {
         siginfo_t info{};
@@ -214,6 +225,30 @@ pid_t spawnChild(const std::vector<std::wstring>& arguments, const EnvironmentMa
     return error == 0 ? pid : -1;
 }
 
+/// Reads the child's output until every writer has closed the pipe, or until
+/// the child has ended and the pipe holds nothing more: a descendant that
+/// keeps the pipe open after the child is gone does not hold up the run.
+void readOutput(int readEnd, const ChildGroup& child, OutputLines& lines) {
+    char chunk[4096];
+    pollfd watched{readEnd, POLLIN, 0};
+    bool childEnded = false;
+    for (;;) {
+        // Once the child has ended, everything it wrote is already in the
+        // pipe: read on while that gives data, and stop at the first wait.
+        const int ready = ::poll(&watched, 1, childEnded ? 0 : 50);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            if (childEnded) return;
+            childEnded = child.hasExited();
+            continue;
+        }
+        const ssize_t got = ::read(readEnd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        lines.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
 std::int32_t runArguments(const std::vector<std::wstring>& arguments, const std::wstring& commandLine,
                           const EnvironmentMap* environment, const std::filesystem::path& workingFolder,
                           const LineCallback& onLine, std::string* capture) {
@@ -237,13 +272,7 @@ std::int32_t runArguments(const std::vector<std::wstring>& arguments, const std:
     CancelWatcher watcher([&child] { child.killTree(); });
 
     OutputLines lines(onLine, capture);
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(readEnd.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        lines.append(chunk, static_cast<std::size_t>(got));
-    }
+    readOutput(readEnd.get(), child, lines);
     lines.finish();
     readEnd.reset();
 

@@ -319,6 +319,20 @@ TEST_F(RunProcess, CancellingEndsTheChildAndItsChildren) {
     std::printf("cancellation took %lld ms\n", static_cast<long long>(milliseconds));
 }
 
+// The run ends with the child: what the child wrote is all read, and a
+// descendant that still holds the pipe neither holds up the run nor outlives
+// it. The grandchild would sleep 10 minutes; gone right after the run, it
+// was killed.
+TEST_F(RunProcess, ADescendantHoldingThePipeDoesNotHoldUpTheRun) {
+    EXPECT_EQ(run({L"t:before", L"lf", L"linger", L"rep:10000:x", L"lf", L"t:after", L"exit:5"}), 5);
+    ASSERT_EQ(lines_.size(), 4u) << capture_;
+    EXPECT_EQ(lines_[0], "before");
+    ASSERT_EQ(lines_[1].rfind("lingering ", 0), 0u);
+    EXPECT_EQ(lines_[2], std::string(10000, 'x'));
+    EXPECT_EQ(lines_[3], "after");
+    EXPECT_TRUE(testing::processEnded(std::stoul(lines_[1].substr(10))));
+}
+
 TEST_F(RunProcess, AFlagThatIsNotSetCancelsNothing) {
     ActiveFlag active;
     EXPECT_EQ(run({L"sleep:250", L"t:done", L"exit:4"}), 4);

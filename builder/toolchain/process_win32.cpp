@@ -41,6 +41,32 @@ HANDLE createKillOnCloseJob() {
     return job;
 }
 
+/// Reads the child's output until every writer has closed the pipe, or until
+/// the child has ended and the pipe holds nothing more: a descendant that
+/// keeps the pipe open after the child is gone (a compiler's server process,
+/// or Wine's desktop process started by a game's window) does not hold up
+/// the run. The pipe is looked at before each read, so that no read blocks
+/// on a pipe that only such a descendant holds.
+void readOutput(HANDLE readEnd, HANDLE process, OutputLines& lines) {
+    char chunk[4096];
+    bool childEnded = false;
+    for (;;) {
+        DWORD available = 0;
+        // Fails once every write end is closed and the pipe is empty.
+        if (!::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) return;
+        if (available == 0) {
+            // Once the child has ended, everything it wrote is already in the pipe.
+            if (childEnded) return;
+            childEnded = ::WaitForSingleObject(process, 20) == WAIT_OBJECT_0;
+            continue;
+        }
+        DWORD got = 0;
+        const DWORD wanted = available < sizeof chunk ? available : static_cast<DWORD>(sizeof chunk);
+        if (!::ReadFile(readEnd, chunk, wanted, &got, nullptr) || got == 0) return;
+        lines.append(chunk, got);
+    }
+}
+
 } // namespace
 
 std::int32_t runProcess(const std::vector<std::wstring>& arguments, const EnvironmentMap* environment,
@@ -101,9 +127,7 @@ std::int32_t runCommandLine(const std::wstring& commandLine, const EnvironmentMa
         });
 
         OutputLines lines(onLine, capture);
-        char chunk[4096];
-        DWORD got = 0;
-        while (::ReadFile(readEnd.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) lines.append(chunk, got);
+        readOutput(readEnd.get(), process.get(), lines);
         lines.finish();
         readEnd.reset();
 

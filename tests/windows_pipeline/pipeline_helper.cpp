@@ -6,16 +6,6 @@
 //     (ProgramFiles(x86), LOCALAPPDATA) over the Unix ones it was started
 //     with; a child of a Windows process inherits them as set here.
 //
-//   pipeline_helper keep-desktop READY_FILE
-//     Makes Wine start its desktop process (explorer.exe /desktop) for the
-//     display, creates READY_FILE and waits until its standard input ends.
-//     Wine starts that process from the first program that needs the desktop
-//     and hands it that program's standard error: were that the built game
-//     under the builder, the builder would wait for the game's output pipe to
-//     close until the verify time limit. Started by the test with its
-//     standard handles on the null device, and kept running so that Wine keeps
-//     the desktop process between the builder's runs.
-//
 //   pipeline_helper hold-open PATH SECONDS SIGNAL_FILE
 //     Opens the file or folder PATH sharing reading and writing but not
 //     deleting (as a virus scanner does), so that nothing can move or remove
@@ -38,7 +28,6 @@ using dm::port::toUtf8;
 
 int usage() {
     std::cerr << "usage: pipeline_helper run-with NAME=VALUE... -- PROGRAM ARGUMENTS...\n"
-                 "       pipeline_helper keep-desktop READY_FILE\n"
                  "       pipeline_helper hold-open PATH SECONDS SIGNAL_FILE\n";
     return 2;
 }
@@ -92,20 +81,6 @@ int holdOpen(const std::vector<std::wstring>& arguments) {
     return 0;
 }
 
-int keepDesktop(const std::vector<std::wstring>& arguments) {
-    if (arguments.size() != 1) return usage();
-    if (::GetDesktopWindow() == nullptr) {
-        std::cerr << "pipeline_helper: no desktop window\n";
-        return 1;
-    }
-    std::ofstream(std::filesystem::path(arguments[0])) << "ready\n";
-    char chunk[256];
-    DWORD got = 0;
-    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    }
-    return 0;
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -114,6 +89,5 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<std::wstring> rest(argv + 2, argv + argc);
     if (mode == L"run-with") return runWith(rest);
     if (mode == L"hold-open") return holdOpen(rest);
-    if (mode == L"keep-desktop") return keepDesktop(rest);
     return usage();
 }

@@ -92,23 +92,6 @@ class WindowsPipeline(unittest.TestCase):
         self.out = os.path.join(root, "Sa\u00edda do jogo \u2713 dir")
         self.marks = os.path.join(root, "marks")
         os.makedirs(self.marks)
-        self.keep_desktop()
-
-    def keep_desktop(self):
-        """Wine's desktop process up before the builder runs the game (see
-        pipeline_helper.cpp: else it may hold the game's output pipe)."""
-        ready = os.path.join(self.marks, "desktop")
-        command, env = self.wine("keep-desktop", win(ready))
-        self.desktop = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.addCleanup(self.desktop.wait, timeout=60)
-        self.addCleanup(self.desktop.stdin.close)
-        deadline = time.monotonic() + 120
-        while not os.path.exists(ready):
-            if self.desktop.poll() is not None or time.monotonic() > deadline:
-                self.desktop.kill()
-                self.fail("pipeline_helper keep-desktop gave no desktop")
-            time.sleep(0.1)
 
     def remove_root(self):
         if os.environ.get("DM_KEEP"):

@@ -10,6 +10,9 @@
 //                                                  sleeps 30 s
 //   leave     starts a sleeping grandchild that does not hold our output,
 //             prints its id and goes on
+//   linger    starts a grandchild that sleeps 10 minutes holding our output
+//             (as a compiler's server process may), prints "lingering" and
+//             its id and goes on
 #include "builder/toolchain/testing/test_child.hpp"
 
 #include "builder/port/text_encoding.hpp"
@@ -42,6 +45,8 @@ void act(const char* self, const std::string& action) {
         const unsigned long grandchild = dm::testing::startSleeper(self, 30000);
         dm::testing::writeOut("started " + std::to_string(grandchild) + "\n");
         sleepFor(30000);
+    } else if (action == "linger") {
+        dm::testing::writeOut("lingering " + std::to_string(dm::testing::startSleeper(self, 600000)) + "\n");
     } else if (action == "leave") {
         dm::testing::writeOut(std::to_string(dm::testing::startDetachedSleeper(self, 30000)) + "\n");
     } else if (startsWith(action, "t:", rest)) dm::testing::writeOut(rest);
