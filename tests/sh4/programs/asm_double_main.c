@@ -13,24 +13,15 @@ static const u32 values[] = {
 static u32 in[16] __attribute__((aligned(8)));
 static u32 out[20] __attribute__((aligned(8)));
 
-static void print_row(const char* name, unsigned count) {
-    put_str(name);
-    for (unsigned k = 0; k < count; ++k) {
-        put_char(' ');
-        put_hex(out[k]);
-    }
-    put_char('\n');
-}
-
 int main(void) {
     for (unsigned shift = 0; shift < COUNT(values); ++shift) {
         for (unsigned k = 0; k < 16; ++k) in[k] = values[(k + shift) % COUNT(values)];
         memset(out, 0, sizeof out);
         d_signs(in, out);
-        print_row("signs", 16);
+        put_words("signs", out, 16);
         memset(out, 0, sizeof out);
         d_moves(in, out);
-        print_row("moves", 17);
+        put_words("moves", out, 17);
     }
     return 0;
 }

@@ -21,15 +21,6 @@ static const u32 values[] = {
 
 static u32 out[32] __attribute__((aligned(8)));
 
-static void print_row(const char* name, unsigned count) {
-    put_str(name);
-    for (unsigned k = 0; k < count; ++k) {
-        put_char(' ');
-        put_hex(out[k]);
-    }
-    put_char('\n');
-}
-
 int main(void) {
     for (unsigned i = 0; i < COUNT(values); ++i) {
         for (unsigned j = 0; j < COUNT(values); ++j) {
@@ -40,16 +31,16 @@ int main(void) {
             put_hex(values[i]);
             put_char(' ');
             put_hex(values[j]);
-            print_row("", 16);
+            put_words("", out, 16);
         }
     }
     static const u32 words[4] __attribute__((aligned(8))) = {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u};
     memset(out, 0, sizeof out);
     f_moves(words, out);
-    print_row("moves", 4);
+    put_words("moves", out, 4);
     memset(out, 0, sizeof out);
     f_pairs(words, out);
-    print_row("pairs", 8);
+    put_words("pairs", out, 8);
     static const u32 conversions[][4] = {
         {0x3F800000u, 0x00000000u, 0x40000000u, 5},         /* 1.0f, 2.0 */
         {0x3DCCCCCDu, 0x9999999Au, 0x3FB99999u, (u32)-7},   /* 0.1f, 0.1 */
@@ -60,12 +51,12 @@ int main(void) {
     for (unsigned i = 0; i < COUNT(conversions); ++i) {
         memset(out, 0, sizeof out);
         f_convert(conversions[i], out);
-        print_row("convert", 8);
+        put_words("convert", out, 8);
     }
     for (unsigned i = 0; i < 3; ++i) {
         memset(out, 0, sizeof out);
         f_system(values + i * 5, out);
-        print_row("system", 2);
+        put_words("system", out, 2);
     }
     return 0;
 }

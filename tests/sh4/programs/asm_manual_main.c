@@ -13,12 +13,7 @@ static u32 out[16];
 static void run(const char* name, void (*fn)(u32*), unsigned count) {
     memset(out, 0, sizeof out);
     fn(out);
-    put_str(name);
-    for (unsigned k = 0; k < count; ++k) {
-        put_char(' ');
-        put_hex(out[k]);
-    }
-    put_char('\n');
+    put_words(name, out, count);
 }
 
 int main(void) {

@@ -45,6 +45,15 @@ void put_hex(u32 v) {
   sys_write(1, buf, 8);
 }
 
+void put_words(const char* label, const u32* words, unsigned count) {
+  put_str(label);
+  for (unsigned k = 0; k < count; ++k) {
+    put_char(' ');
+    put_hex(words[k]);
+  }
+  put_char('\n');
+}
+
 void put_hex64(u64 v) {
   put_hex((u32)(v >> 32));
   put_hex((u32)v);

@@ -31,6 +31,7 @@ void put_hex(u32 v);          /* eight digits, lower case */
 void put_dec(s32 v);
 void put_udec(u32 v);
 void put_hex64(u64 v);
+void put_words(const char* label, const u32* words, unsigned count); /* "label xxxxxxxx ...\n" */
 void put_label_hex(const char* label, u32 v);   /* "label=xxxxxxxx\n" */
 void put_double_bits(const char* label, double d);
 void put_float_bits(const char* label, float f);
