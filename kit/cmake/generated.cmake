@@ -28,9 +28,6 @@ function(dm_add_generated_sources target folder)
     # further passes cost compile time and win no run time.
     target_compile_options(${library} PRIVATE -w -O2)
   endif()
-  # Clang 14's flatten inlines only the calls written in the loop itself. A
-  # high inlining threshold would make it inline the part's pages too, as
-  # GCC's does, but makes a full-size part take minutes to compile.
   # Every unit includes the same runtime headers, which cost about a second
   # of each unit's compile time; built once, they cost a tenth of that.
   target_precompile_headers(${library} PRIVATE

@@ -1,17 +1,23 @@
 # How the translator's output is compiled: one unit per part, each holding
-# its own copy of the dispatcher and that part, with a loop that keeps
-# running blocks while the program counter stays in the part.
+# its own copy of the dispatcher and that part, with a loop per page that
+# keeps running blocks while the program counter stays in the page, and a
+# loop for the part that picks the page.
 #
 # The generated text is compiled unchanged. Each unit includes dispatch.cpp
 # and one part_<k>.cpp inside a namespace of its own that has internal
-# linkage, so that the compiler sees every call of runBlock, of the part
-# function and of its page functions, and inlines them all into the part's
-# loop ([[gnu::flatten]]). runBlock is called there with no stop address, so
-# the stop comparison that every case makes folds away, and a taken branch
-# inside the part costs one jump through the page's case table instead of
-# three returns and three calls. Parts that the unit does not hold get
-# definitions that raise (runBlock never reaches them: the loop runs only
-# addresses of its own part).
+# linkage, so that the compiler sees every call of the page functions. Each
+# page's loop calls its page function (the only call of it left, so the
+# compiler inlines it: [[gnu::flatten]]) with the stop position that matches
+# no case, so the stop comparison that every case makes folds away, and a
+# taken branch inside the page costs one jump through the page's case table
+# instead of three returns and three calls. A branch to another page returns
+# to the part's loop, which calls that page's loop. The page loops are kept
+# apart from each other (noinline): a whole part's cases in one function
+# cost GCC twice and Clang several times the compile time. The part's own
+# function and the dispatcher's runBlock are not called; the part loop makes
+# runBlock's checks itself, from the image's size that runBlock checks.
+# Parts that the unit does not hold get definitions that raise, for the
+# unused runBlock to refer to.
 #
 # run_block.cpp defines the program's dm::image::runBlock from these loops:
 # the same contract as the generated one, except that one call runs blocks
@@ -25,8 +31,12 @@
 # all, for builds that do not know the number of parts when they configure:
 #   cmake -DGENERATED=<folder> -DOUT=<out folder> -P generated_units.cmake
 
-# The translator's sizes: a part holds 8192 positions (16384 bytes).
+# The translator's sizes: a part holds 8192 positions (16384 bytes), in 64
+# pages of 128 positions (256 bytes); part k holds pages 64 k to 64 k + 63,
+# each one up to the image's end.
 set(DM_PART_BYTES 16384)
+set(DM_PAGE_BYTES 256)
+set(DM_PART_PAGES 64)
 
 function(dm_write_generated_units folder out result)
   file(GLOB part_files "${folder}/part_*.cpp")
@@ -35,6 +45,12 @@ function(dm_write_generated_units folder out result)
   endif()
   list(LENGTH part_files count)
   math(EXPR last "${count} - 1")
+  # The image's size, from the check that the generated runBlock makes.
+  file(STRINGS "${folder}/dispatch.cpp" size_check REGEX "offset >= 0x[0-9a-fA-F]+u")
+  if(NOT size_check MATCHES "offset >= (0x[0-9a-fA-F]+)u")
+    message(FATAL_ERROR "${folder}/dispatch.cpp: no image size check in runBlock")
+  endif()
+  math(EXPR image_bytes "${CMAKE_MATCH_1}")
   file(MAKE_DIRECTORY "${out}")
   set(headers "#include \"sh4/image.hpp\"\n#include \"sh4/mac.hpp\"\n#include \"sh4/fpu_ops.hpp\"\n#include \"sh4/part_loop.hpp\"\n#include <stdexcept>\n")
   set(units "")
@@ -49,11 +65,29 @@ function(dm_write_generated_units folder out result)
       endif()
     endforeach()
     math(EXPR first_byte "${k} * ${DM_PART_BYTES}")
+    math(EXPR part_bytes "${image_bytes} - ${first_byte}")
+    if(part_bytes GREATER DM_PART_BYTES)
+      set(part_bytes ${DM_PART_BYTES})
+    endif()
+    # One loop per page of the part that holds image bytes.
+    math(EXPR first_page "${k} * ${DM_PART_PAGES}")
+    math(EXPR last_page "${first_page} + (${part_bytes} + ${DM_PAGE_BYTES} - 1) / ${DM_PAGE_BYTES} - 1")
+    set(page_loops "")
+    set(page_list "")
+    foreach(page RANGE ${first_page} ${last_page})
+      math(EXPR page_bytes "${image_bytes} - ${page} * ${DM_PAGE_BYTES}")
+      if(page_bytes GREATER DM_PAGE_BYTES)
+        set(page_bytes ${DM_PAGE_BYTES})
+      endif()
+      string(APPEND page_loops "ZR_SH4_PAGE_LOOP(${page}, ${page_bytes}u, part_${k}_unit::dm::image::page_${page})\n")
+      string(APPEND page_list ",\n  zr_sh4_page_loop_${page}")
+    endforeach()
     set(text "// Part ${k} of ${folder}: see generated_units.cmake.\n${headers}")
     string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
       "#include \"${folder}/dispatch.cpp\"\n#include \"${folder}/part_${k}.cpp\"\n"
       "namespace dm::image {\n${others}}\n}\n}\n"
-      "ZR_SH4_PART_LOOP(${k}, ${first_byte}u, part_${k}_unit::dm::image::runBlock)\n")
+      "${page_loops}"
+      "ZR_SH4_PART_LOOP(${k}, ${first_byte}u, ${part_bytes}u${page_list})\n")
     _dm_write_if_changed("${out}/part_${k}_loop.cpp" text)
     list(APPEND units "${out}/part_${k}_loop.cpp")
   endforeach()
