@@ -1,8 +1,8 @@
 #!/bin/sh
 # Translates an SH-4 ELF program with dm-recomp and builds it into WORK/program
 # with the kit's runtime and the test harness, the way the kit builds the
-# game: one unit per part around its own loop (kit/cmake/generated_units.cmake),
-# the units at -O2, the runtime at
+# game: one unit per part with a loop per page (kit/cmake/generated_units.cmake)
+# and the runtime headers precompiled, the units at -O2, the runtime at
 # the kit's Release level (-O3), fpu_ops.cpp with -frounding-math.
 #
 # Usage: tests/sh4/build-recompiled.sh PROGRAM.elf WORK
