@@ -18,7 +18,12 @@ std::string keyName(WPARAM key, LPARAM flags) {
     const bool extended = ((flags >> 24) & 1) != 0;
     if (key >= 'A' && key <= 'Z') return std::string(1, char(key));
     if (key >= '0' && key <= '9') return std::string(1, char(key));
-    if (key >= VK_F1 && key <= VK_F12) return "F" + std::to_string(1 + (key - VK_F1));
+    if (key >= VK_F1 && key <= VK_F12) {
+        // Appended, not "F" + ...: GCC 12 at -O3 warns (-Wrestrict) on that form.
+        std::string name = "F";
+        name += std::to_string(1 + (key - VK_F1));
+        return name;
+    }
     switch (key) {
     case VK_RETURN: return "Enter";
     case VK_ESCAPE: return "Escape";
