@@ -30,8 +30,14 @@ function(dm_add_generated_sources target folder)
   endif()
   # Every unit includes the same runtime headers, which cost about a second
   # of each unit's compile time; built once, they cost a tenth of that.
-  target_precompile_headers(${library} PRIVATE
-    "${DM_KIT_DIR}/sh4/image.hpp" "${DM_KIT_DIR}/sh4/mac.hpp" "${DM_KIT_DIR}/sh4/fpu_ops.hpp"
-    "${DM_KIT_DIR}/sh4/part_loop.hpp" <stdexcept>)
+  set(headers "")
+  foreach(header IN LISTS DM_GENERATED_UNIT_HEADERS)
+    if(header MATCHES "^<")
+      list(APPEND headers "${header}")
+    else()
+      list(APPEND headers "${DM_KIT_DIR}/${header}")
+    endif()
+  endforeach()
+  target_precompile_headers(${library} PRIVATE ${headers})
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
 endfunction()

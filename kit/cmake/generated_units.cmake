@@ -27,8 +27,9 @@
 #
 # Included: dm_write_generated_units(<folder> <out folder> <list variable>)
 # writes the units for the translation in <folder> and sets the variable to
-# their paths. As a script, it writes them and one file that includes them
-# all, for builds that do not know the number of parts when they configure:
+# their paths. As a script, it writes them, one file that includes them all,
+# for builds that do not know the number of parts when they configure, and
+# pch.hxx, the units' headers for a precompiled header:
 #   cmake -DGENERATED=<folder> -DOUT=<out folder> -P generated_units.cmake
 
 # The translator's sizes: a part holds 8192 positions (16384 bytes), in 64
@@ -37,6 +38,23 @@
 set(DM_PART_BYTES 16384)
 set(DM_PAGE_BYTES 256)
 set(DM_PART_PAGES 64)
+
+# The headers that every unit includes, the runtime's relative to the kit
+# folder; builds precompile them (generated.cmake, build-recompiled.sh).
+set(DM_GENERATED_UNIT_HEADERS sh4/image.hpp sh4/mac.hpp sh4/fpu_ops.hpp sh4/part_loop.hpp <stdexcept>)
+
+# Sets the variable named result to the units' #include lines.
+function(dm_generated_unit_includes result)
+  set(lines "")
+  foreach(header IN LISTS DM_GENERATED_UNIT_HEADERS)
+    if(header MATCHES "^<")
+      string(APPEND lines "#include ${header}\n")
+    else()
+      string(APPEND lines "#include \"${header}\"\n")
+    endif()
+  endforeach()
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
 
 function(dm_write_generated_units folder out result)
   file(GLOB part_files "${folder}/part_*.cpp")
@@ -52,7 +70,7 @@ function(dm_write_generated_units folder out result)
   endif()
   math(EXPR image_bytes "${CMAKE_MATCH_1}")
   file(MAKE_DIRECTORY "${out}")
-  set(headers "#include \"sh4/image.hpp\"\n#include \"sh4/mac.hpp\"\n#include \"sh4/fpu_ops.hpp\"\n#include \"sh4/part_loop.hpp\"\n#include <stdexcept>\n")
+  dm_generated_unit_includes(headers)
   set(units "")
   foreach(k RANGE ${last})
     if(NOT EXISTS "${folder}/part_${k}.cpp")
@@ -133,4 +151,6 @@ if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST
   endforeach()
   # Always rewritten: the parts it includes are new whenever this runs.
   file(WRITE "${OUT}/all_units.cpp" "${text}")
+  dm_generated_unit_includes(headers)
+  _dm_write_if_changed("${OUT}/pch.hxx" headers)
 endif()

@@ -20,7 +20,7 @@ using detail::kDoubleNan;
 using detail::kSingleNan;
 using detail::single;
 
-[[noreturn]] void oddPair(const char* name, unsigned field) {
+[[noreturn]] void raiseOddPair(const char* name, unsigned field) {
     throw std::runtime_error(std::string("illegal SH-4 instruction: ") + name + " names odd register FR" +
                              std::to_string(field) + " as a double-precision pair");
 }
@@ -28,7 +28,7 @@ using detail::single;
 /// An odd register number where FPSCR.PR asks for a pair: the manual
 /// defines no result, and qemu-sh4 raises an illegal instruction, as here.
 void requireEven(const Sh4State& s, const char* name, unsigned field) {
-    if (doublePrecision(s) && (field & 1u) != 0) oddPair(name, field);
+    if (doublePrecision(s) && (field & 1u) != 0) raiseOddPair(name, field);
 }
 
 const char* arithName(Arith op) {
@@ -55,7 +55,7 @@ double pairBits(const Sh4State& s, unsigned n) {
 /// fcnvsd and fcnvds always name a pair, DRn, by an even n: the decoder
 /// has no odd form of them, so an odd n never comes from translated code.
 unsigned conversionPair(unsigned n, const char* name) {
-    if (n & 1u) oddPair(name, n);
+    if (n & 1u) raiseOddPair(name, n);
     return n;
 }
 

@@ -51,11 +51,9 @@ rm "$work/obj/flat_image_main.o"
 "$recomp" "$work/image.bin" "$work/generated" > /dev/null
 cmake -DGENERATED="$work/generated" -DOUT="$work/units" -P "$root/kit/cmake/generated_units.cmake"
 
-# The runtime headers, precompiled once for the units as the kit's build
-# does (kit/cmake/generated.cmake); both GCC and Clang take the compiled
-# header for "-include pch.hxx".
-printf '#include "sh4/image.hpp"\n#include "sh4/mac.hpp"\n#include "sh4/fpu_ops.hpp"\n#include "sh4/part_loop.hpp"\n#include <stdexcept>\n' \
-  > "$work/units/pch.hxx"
+# The runtime headers (pch.hxx, written with the units), precompiled once
+# for the units as the kit's build does (kit/cmake/generated.cmake); both
+# GCC and Clang take the compiled header for "-include pch.hxx".
 # shellcheck disable=SC2086
 "$cxx" -std=c++20 $unit_flags -w -I"$root" -I"$root/kit" -x c++-header "$work/units/pch.hxx" -o "$work/units/pch.hxx.gch"
 
