@@ -14,6 +14,7 @@ jobs="${DM_JOBS:-$(nproc)}"
 "$root/tools/install-deps.sh"
 
 echo "== building dm-builder, dm-recomp and the sample disc in $build"
+mkdir -p "$(dirname "$build")"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDM_BUILD_TESTS=OFF > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 ninja -C "$build" -j "$jobs" dm-builder dm-recomp dm_sample_disc
