@@ -8,12 +8,14 @@ namespace dm::game {
 
 inline constexpr int kAudioRate = 22050; ///< signed 16-bit mono
 
-/// The platform's ordinary sound output. Never fails: with no sound device,
-/// or muted, it takes samples and plays nothing.
+/// The platform's ordinary sound output. Never fails for want of a device:
+/// with no sound device, or muted, it takes samples and plays nothing.
 class AudioOut {
 public:
     virtual ~AudioOut() = default;
-    /// volumePercent 0..100; muted (--mute) opens no device at all.
+    /// volumePercent 0..100; muted (--mute) opens no device at all. Throws
+    /// std::runtime_error only when sound is wanted and the platform's sound
+    /// library itself (SDL2 on Linux) is missing: a broken installation.
     static std::unique_ptr<AudioOut> open(bool muted, int volumePercent);
     /// Queues samples for playing; returns how many it took (all of them when
     /// muted or without a device; fewer only when its queue is full, about

@@ -1,10 +1,9 @@
-// Sound output on Linux: SDL2's audio queue on the default device.
+// Sound output on Linux: SDL2's audio queue on the default device, SDL2 being
+// reached only through the library loaded at run time (sdl_library.hpp).
 #include "game/audio_out.hpp"
 #include "game/audio_out_silent.hpp"
 #include "game/audio_out_volume.hpp"
-
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
+#include "game/sdl_library.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -16,31 +15,33 @@ constexpr std::size_t kMaxQueuedSamples = kAudioRate / 2;  // about half a secon
 
 class SdlAudioOut final : public AudioOut {
 public:
-    SdlAudioOut(SDL_AudioDeviceID device, int volumePercent) : device_(device), volume_(volumePercent) {}
+    SdlAudioOut(const SdlLibrary& sdl, SDL_AudioDeviceID device, int volumePercent)
+        : sdl_(sdl), device_(device), volume_(volumePercent) {}
     ~SdlAudioOut() override {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_.closeAudioDevice(device_);
+        sdl_.quitSubSystem(SDL_INIT_AUDIO);
     }
     SdlAudioOut(const SdlAudioOut&) = delete;
     SdlAudioOut& operator=(const SdlAudioOut&) = delete;
 
     std::size_t queue(const std::int16_t* samples, std::size_t count) override {
-        std::size_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t);
+        std::size_t queued = sdl_.getQueuedAudioSize(device_) / sizeof(std::int16_t);
         std::size_t taken = std::min(count, queued < kMaxQueuedSamples ? kMaxQueuedSamples - queued : 0);
         if (taken == 0) return 0;
         scaled_.assign(samples, samples + taken);
         applyVolume(scaled_.data(), taken, volume_);
         // A failed queue only loses sound; the game must go on as if it played.
-        SDL_QueueAudio(device_, scaled_.data(), static_cast<Uint32>(taken * sizeof(std::int16_t)));
+        sdl_.queueAudio(device_, scaled_.data(), static_cast<Uint32>(taken * sizeof(std::int16_t)));
         return taken;
     }
 
     std::string description() const override {
-        const char* driver = SDL_GetCurrentAudioDriver();
+        const char* driver = sdl_.getCurrentAudioDriver();
         return std::string("sound: default device (") + (driver != nullptr ? driver : "SDL") + ")";
     }
 
 private:
+    const SdlLibrary& sdl_;
     SDL_AudioDeviceID device_;
     int volume_;
     std::vector<std::int16_t> scaled_;
@@ -50,23 +51,26 @@ private:
 
 std::unique_ptr<AudioOut> AudioOut::open(bool muted, int volumePercent) {
     if (muted) return std::make_unique<SilentAudioOut>("muted");
-    SDL_SetMainReady();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return std::make_unique<SilentAudioOut>(std::string("no device: ") + SDL_GetError());
+    // Throws when SDL2 itself is missing: that is a broken installation, which
+    // the player must hear about, not a machine that has no sound device.
+    const SdlLibrary& sdl = dm::game::sdl();
+    sdl.setMainReady();
+    if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
+        return std::make_unique<SilentAudioOut>(std::string("no device: ") + sdl.getError());
     }
     SDL_AudioSpec wanted{};
     wanted.freq = kAudioRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = 512;  // short callbacks keep latency low; SDL converts to what the device takes
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    SDL_AudioDeviceID device = sdl.openAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device == 0) {
-        std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::string why = sdl.getError();
+        sdl.quitSubSystem(SDL_INIT_AUDIO);
         return std::make_unique<SilentAudioOut>("no device: " + why);
     }
-    SDL_PauseAudioDevice(device, 0);
-    return std::make_unique<SdlAudioOut>(device, std::clamp(volumePercent, 0, 100));
+    sdl.pauseAudioDevice(device, 0);
+    return std::make_unique<SdlAudioOut>(sdl, device, std::clamp(volumePercent, 0, 100));
 }
 
 } // namespace dm::game

@@ -17,7 +17,8 @@ public:
     /// Opens a window with a client area of 320x240 * options.scale. Returns
     /// null, with whyNot saying why, when there is no display to open it on;
     /// the display then renders off-screen. Throws when there is a display but
-    /// the window cannot be opened on it.
+    /// the window cannot be opened on it, and when the window library itself
+    /// (SDL2 on Linux) cannot be loaded.
     static std::unique_ptr<Window> open(const DisplayOptions& options, std::string& whyNot);
 
     /// The instance extensions its surface needs (VK_KHR_surface and the

@@ -1,10 +1,8 @@
 // The game's window on Linux: SDL2, which also makes the Vulkan surface for
-// whichever window system it runs on.
+// whichever window system it runs on. SDL2 is reached only through the
+// library loaded at run time (sdl_library.hpp).
 #include "game/display_window.hpp"
-
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-#include <SDL_vulkan.h>
+#include "game/sdl_library.hpp"
 
 #include <stdexcept>
 
@@ -44,55 +42,57 @@ std::string keyName(SDL_Keycode key) {
 /// SDL's video subsystem, held while a window exists.
 class SdlVideo {
 public:
-    SdlVideo() {
-        SDL_SetMainReady();
-        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    explicit SdlVideo(const SdlLibrary& sdl) : sdl_(sdl) {
+        sdl_.setMainReady();
+        started_ = sdl_.initSubSystem(SDL_INIT_VIDEO) == 0;
     }
     ~SdlVideo() {
-        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (started_) sdl_.quitSubSystem(SDL_INIT_VIDEO);
     }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
     bool started() const { return started_; }
 
 private:
+    const SdlLibrary& sdl_;
     bool started_ = false;
 };
 
 class SdlWindow final : public Window {
 public:
-    SdlWindow(std::unique_ptr<SdlVideo> video, SDL_Window* window) : video_(std::move(video)), window_(window) {}
-    ~SdlWindow() override { SDL_DestroyWindow(window_); }
+    SdlWindow(const SdlLibrary& sdl, std::unique_ptr<SdlVideo> video, SDL_Window* window)
+        : sdl_(sdl), video_(std::move(video)), window_(window) {}
+    ~SdlWindow() override { sdl_.destroyWindow(window_); }
 
     std::vector<const char*> surfaceExtensions() const override {
         unsigned count = 0;
-        SDL_Vulkan_GetInstanceExtensions(window_, &count, nullptr);
+        sdl_.vulkanGetInstanceExtensions(window_, &count, nullptr);
         std::vector<const char*> names(count);
-        if (!SDL_Vulkan_GetInstanceExtensions(window_, &count, names.data())) {
-            throw std::runtime_error(std::string("the window cannot take Vulkan frames: ") + SDL_GetError());
+        if (!sdl_.vulkanGetInstanceExtensions(window_, &count, names.data())) {
+            throw std::runtime_error(std::string("the window cannot take Vulkan frames: ") + sdl_.getError());
         }
         return names;
     }
 
     VkSurfaceKHR createSurface(VkInstance instance) override {
         VkSurfaceKHR surface = VK_NULL_HANDLE;
-        if (!SDL_Vulkan_CreateSurface(window_, instance, &surface)) {
-            throw std::runtime_error(std::string("Vulkan: the window's surface could not be made: ") + SDL_GetError());
+        if (!sdl_.vulkanCreateSurface(window_, instance, &surface)) {
+            throw std::runtime_error(std::string("Vulkan: the window's surface could not be made: ") + sdl_.getError());
         }
         return surface;
     }
 
     VkExtent2D clientSize() const override {
-        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) return {0, 0};
+        if ((sdl_.getWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) return {0, 0};
         int width = 0, height = 0;
-        SDL_Vulkan_GetDrawableSize(window_, &width, &height);
+        sdl_.vulkanGetDrawableSize(window_, &width, &height);
         return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
     }
 
     std::vector<KeyEvent> pollEvents(bool& closeRequested) override {
         std::vector<KeyEvent> keys;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (sdl_.pollEvent(&event)) {
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 closeRequested = true;
@@ -107,11 +107,12 @@ public:
     }
 
     void setFullScreen(bool on) override {
-        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
+        if (sdl_.setWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
     }
     bool fullScreen() const override { return fullScreen_; }
 
 private:
+    const SdlLibrary& sdl_;
     std::unique_ptr<SdlVideo> video_;  // outlives the window
     SDL_Window* window_;
     bool fullScreen_ = false;
@@ -120,25 +121,29 @@ private:
 } // namespace
 
 std::unique_ptr<Window> Window::open(const DisplayOptions& options, std::string& whyNot) {
-    auto video = std::make_unique<SdlVideo>();
+    // Without SDL2 there is no telling whether a display exists: a game that
+    // fell back to rendering unseen would look like one that hangs, so this
+    // throws, and the player learns what to install.
+    const SdlLibrary& sdl = dm::game::sdl();
+    auto video = std::make_unique<SdlVideo>(sdl);
     if (!video->started()) {
-        whyNot = std::string("no display: ") + SDL_GetError();
+        whyNot = std::string("no display: ") + sdl.getError();
         return nullptr;
     }
     // With no display SDL falls back to drivers that draw into memory.
-    const std::string driver = SDL_GetCurrentVideoDriver();
+    const std::string driver = sdl.getCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
         whyNot = "no display: only SDL's " + driver + " video driver";
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    SDL_Window* window = sdl.createWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           320 * options.scale, 240 * options.scale,
                                           SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         // There is a display: a game running unseen on it would be worse than stopping.
-        throw std::runtime_error(std::string("the game's window could not be opened: ") + SDL_GetError());
+        throw std::runtime_error(std::string("the game's window could not be opened: ") + sdl.getError());
     }
-    return std::make_unique<SdlWindow>(std::move(video), window);
+    return std::make_unique<SdlWindow>(sdl, std::move(video), window);
 }
 
 } // namespace dm::game

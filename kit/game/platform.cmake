@@ -4,7 +4,9 @@
 # - the STATIC library dm_game_platform (also linked by tests and benchmarks),
 # - dm_game_platform(target), which gives a program that library and what it needs
 #   (on Windows, the window program's subsystem).
-# Linux needs SDL2 (Debian libsdl2-dev); Windows needs nothing from outside.
+# Neither needs anything from outside to build: on Linux SDL2 is loaded at run
+# time (game/sdl_library.hpp) against the headers in third_party/sdl2; players
+# need its library (Debian libsdl2-2.0-0) for the window and sound, --verify not.
 include_guard(GLOBAL)
 
 set(DM_GAME_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -43,8 +45,10 @@ if(WIN32)
   target_compile_definitions(dm_game_platform PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
   target_link_libraries(dm_game_platform PUBLIC user32 gdi32 winmm)
 else()
-  find_package(SDL2 REQUIRED)
-  target_link_libraries(dm_game_platform PUBLIC SDL2::SDL2 ${CMAKE_DL_LIBS})
+  target_sources(dm_game_platform PRIVATE ${DM_GAME_PLATFORM_DIR}/sdl_library_posix.cpp)
+  # SYSTEM: third-party headers, kept out of our warnings.
+  target_include_directories(dm_game_platform SYSTEM PRIVATE ${DM_KIT_DIR}/third_party/sdl2)
+  target_link_libraries(dm_game_platform PUBLIC ${CMAKE_DL_LIBS})
 endif()
 
 function(dm_game_platform target)
