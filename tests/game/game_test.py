@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end runs of the game program built around the kit's SH-4 test
 program (programs/kit_test.c), whose MODE.TXT on the disc picks what it does:
-every system call, exits, faults, saves under --verify, and a save loop killed
-while it writes."""
+every system call, exits, faults, saves under --verify, a save loop killed
+while it writes, and the game with SDL2's library hidden."""
 import argparse
 import os
 import random
@@ -49,9 +49,9 @@ class GameFolder:
         env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.data_home))
         return env
 
-    def run(self, *arguments, timeout=60):
+    def run(self, *arguments, timeout=60, wrapper=()):
         # Started from another folder: the game finds its files beside itself.
-        return subprocess.run([str(self.game), *arguments], cwd=str(self.root), env=self.env(),
+        return subprocess.run([*wrapper, str(self.game), *arguments], cwd=str(self.root), env=self.env(),
                               capture_output=True, text=True, timeout=timeout)
 
     def documents_saves(self):
@@ -183,6 +183,58 @@ class Saves(unittest.TestCase):
             data = save.read_bytes()
             self.assertEqual(len(data), 65536, f"attempt {attempt}")
             self.assertEqual(data.count(data[0]), 65536, f"attempt {attempt}: a mixed save")
+
+
+SDL2 = "libSDL2-2.0.so.0"
+# Mounts /dev/null over every file named before "--", then runs the rest; under
+# unshare --mount only that command sees the files so hidden.
+HIDE_FILES = 'while [ "$1" != -- ]; do mount --bind /dev/null "$1" || exit 125; shift; done; shift; exec "$@"'
+
+
+def sdl2_files():
+    """The files the dynamic loader would take SDL2's library from (its cache,
+    symbolic links followed)."""
+    ldconfig = shutil.which("ldconfig") or "/sbin/ldconfig"
+    listing = subprocess.run([ldconfig, "-p"], capture_output=True, text=True).stdout
+    return sorted({os.path.realpath(line.split("=>")[-1].strip())
+                   for line in listing.splitlines() if line.split()[:1] == [SDL2]})
+
+
+class WithoutSdl2(unittest.TestCase):
+    """The game with SDL2's library hidden: --verify needs no SDL2; a run that
+    wants sound or a window ends with one line saying SDL2 is missing."""
+    MISSING = f"SDL2 could not be loaded ({SDL2}): "
+    CASES = [
+        # arguments, exit code, the one line on standard error: its start and what it holds
+        (["--verify"], 0, None, None),
+        ([], FAULT_EXIT, "Duskmere: " + MISSING, ""),  # sound is opened before the game starts
+        (["--mute"], FAULT_EXIT, "Duskmere: system call 0x24 (present) at pc 0x8C01",
+         ": the picture cannot be shown: " + MISSING),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which("unshare") is None:
+            raise unittest.SkipTest("SDL2 cannot be hidden: no unshare program")
+        cls.hide = ["unshare", "--mount", "sh", "-c", HIDE_FILES, "hide-sdl2", *sdl2_files(), "--"]
+        probe = subprocess.run(cls.hide + ["true"], capture_output=True, text=True)
+        if probe.returncode != 0:
+            raise unittest.SkipTest("SDL2 cannot be hidden: unshare --mount and mount --bind were refused "
+                                    f"(they need root): {probe.stderr.strip()}")
+
+    def test_verify_passes_and_a_run_says_sdl2_is_missing(self):
+        for arguments, code, start, rest in self.CASES:
+            with self.subTest(arguments=arguments):
+                result = GameFolder("no-sdl2" + "".join(arguments), "calls").run(*arguments, wrapper=self.hide)
+                self.assertEqual(result.returncode, code, result.stderr)
+                lines = stderr_lines(result)
+                if start is None:
+                    self.assertIn("verify ok", result.stdout)
+                    self.assertEqual(lines, [])
+                else:
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertTrue(lines[0].startswith(start), lines[0])
+                    self.assertIn(rest, lines[0])
 
 
 def main():

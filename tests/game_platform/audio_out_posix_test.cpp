@@ -1,29 +1,19 @@
 // Sound output through SDL2 with the drivers SDL picks by environment.
 #include "game/audio_out.hpp"
+#include "scoped_variable.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace dm::game {
 namespace {
 
-/// Sets SDL_AUDIODRIVER for one case and puts the old value back.
-class AudioDriver {
+/// SDL_AUDIODRIVER for one case.
+class AudioDriver : public ScopedVariable {
 public:
-    explicit AudioDriver(const char* name) {
-        if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
-        setenv("SDL_AUDIODRIVER", name, 1);
-    }
-    ~AudioDriver() {
-        if (old_.empty()) unsetenv("SDL_AUDIODRIVER");
-        else setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
-    }
-
-private:
-    std::string old_;
+    explicit AudioDriver(const char* name) : ScopedVariable("SDL_AUDIODRIVER", name) {}
 };
 
 TEST(AudioOutSdl, NoSoundDeviceGoesOnSilently) {

@@ -1,34 +1,20 @@
 // Where SDL finds no display, the display falls back to an off-screen image.
 #include "game/display.hpp"
 #include "game/display_check.hpp"
+#include "scoped_variable.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace dm::game {
 namespace {
 
 /// Hides the X11 and Wayland displays from SDL for one case.
-class NoDisplay {
-public:
-    NoDisplay() {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-            const char* value = std::getenv(name);
-            saved_.push_back({name, value != nullptr ? value : "", value != nullptr});
-            unsetenv(name);
-        }
-    }
-    ~NoDisplay() {
-        for (const Saved& s : saved_) {
-            if (s.present) setenv(s.name.c_str(), s.value.c_str(), 1);
-        }
-    }
-
-private:
-    struct Saved { std::string name, value; bool present; };
-    std::vector<Saved> saved_;
+struct NoDisplay {
+    ScopedVariable x11{"DISPLAY", nullptr};
+    ScopedVariable wayland{"WAYLAND_DISPLAY", nullptr};
 };
 
 TEST(DisplayFallback, WithoutADisplayFramesRenderOffScreen) {
