@@ -7,7 +7,7 @@ namespace dm::builder {
 
 void toolchainStep(RunContext& run) {
     if (run.request.portableCompiler) {
-        run.toolchain = portableToolchain(run.logCallback());
+        run.toolchain = portableToolchain(run.logCallback(), run.workFolder);
         return;
     }
     run.toolchain = findCompiler(run.logCallback());

@@ -261,9 +261,9 @@ PortableCompilerPaths provisionPortableCompiler(const fs::path& folder, const Li
     return paths;
 }
 
-Toolchain portableToolchain(const LineCallback& log) {
-    const CommandRunner run = [&log](const std::vector<std::wstring>& arguments) {
-        return runProcess(arguments, nullptr, {}, log, nullptr);
+Toolchain portableToolchain(const LineCallback& log, const fs::path& workFolder) {
+    const CommandRunner run = [&log, &workFolder](const std::vector<std::wstring>& arguments) {
+        return runProcess(arguments, nullptr, workFolder, log, nullptr);
     };
     const PortableCompilerPaths paths = provisionPortableCompiler(portableCompilerFolder(), log, run, portableSource());
     Toolchain toolchain;

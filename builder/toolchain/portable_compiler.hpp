@@ -78,8 +78,9 @@ PortableCompilerPaths provisionPortableCompiler(const std::filesystem::path& fol
                                                 const CommandRunner& run, const PortableSource& source);
 
 /// The toolchain step's portable compiler: provisions F from portableSource()
-/// with the unpacker's output going to `log`, and returns the record with the
-/// builder's own environment and an empty root.
-Toolchain portableToolchain(const LineCallback& log);
+/// with the unpacker started in `workFolder` (the build's work folder) and its
+/// output going to `log`, and returns the record with the builder's own
+/// environment and an empty root.
+Toolchain portableToolchain(const LineCallback& log, const std::filesystem::path& workFolder);
 
 } // namespace dm::builder

@@ -58,7 +58,7 @@ std::vector<PortableArchive> publishedArchives() {
     return {
         {"Zig 0.13.0", "zig-linux-x86_64-0.13.0.tar.xz", "https://ziglang.org",
          "/download/0.13.0/zig-linux-x86_64-0.13.0.tar.xz",
-         "d45312e61ebcc48032b77bc4cf7fd6915c11fa16e4aad116b66c9468211230ea", 0,
+         "d45312e61ebcc48032b77bc4cf7fd6915c11fa16e4aad116b66c9468211230ea", 47082308,
          "MIT; LLVM: Apache-2.0 WITH LLVM-exception"},
         {"CMake 3.30.5", "cmake-3.30.5-linux-x86_64.tar.gz", "https://github.com",
          "/Kitware/CMake/releases/download/v3.30.5/cmake-3.30.5-linux-x86_64.tar.gz",

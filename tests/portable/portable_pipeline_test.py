@@ -11,6 +11,7 @@ import hashlib
 import http.server
 import io
 import os
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -96,6 +97,15 @@ class PortableCompilerRun(unittest.TestCase):
         self.host = "http://127.0.0.1:%d" % self.server.server_address[1]
         self.folder = os.path.join(self.temp, "compiler cache", "compilador", LABEL)
         self.arguments_file = os.path.join(self.temp, "cmake-arguments.txt")
+        # The unpacker, seen through a wrapper ahead of it on PATH that notes
+        # the folder it was started in.
+        self.unpacker_folders = os.path.join(self.temp, "unpacker-folders.txt")
+        self.wrappers = os.path.join(self.temp, "wrappers")
+        os.mkdir(self.wrappers)
+        wrapper = os.path.join(self.wrappers, "bsdtar")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\npwd >> "%s"\nexec "%s" "$@"\n' % (self.unpacker_folders, shutil.which("bsdtar")))
+        os.chmod(wrapper, 0o755)
 
     def tearDown(self):
         self.server.shutdown()
@@ -108,7 +118,8 @@ class PortableCompilerRun(unittest.TestCase):
                    DM_BUILDER_CACHE=os.path.join(self.temp, "compiler cache"),
                    DM_PORTABLE_MIRROR=self.host,
                    DM_TEST_PORTABLE_SHA256=",".join(hashlib.sha256(data).hexdigest() for _, data in ARCHIVES),
-                   DM_TEST_CMAKE_ARGUMENTS=self.arguments_file)
+                   DM_TEST_CMAKE_ARGUMENTS=self.arguments_file,
+                   PATH=self.wrappers + os.pathsep + os.environ["PATH"])
         args = [BUILDER, "--disc", GDI, "--out", os.path.join(self.temp, "out"), "--kit", KIT,
                 "--recomp", RECOMP, "--compilador-portatil"]
         done = subprocess.run(args, capture_output=True, text=True, env=env, timeout=240)
@@ -118,7 +129,9 @@ class PortableCompilerRun(unittest.TestCase):
         code, lines = self.build()
         self.assertNotEqual(code, 0, lines)
         names = ["Zig 0.13.0", "CMake 3.30.5", "Ninja 1.12.1"]
-        expected = ["downloading %s from %s%s" % (name, self.host, path) for name, (path, _) in zip(names, ARCHIVES)]
+        # Only Zig's publisher gives the Linux archive's size.
+        shown = ["Zig 0.13.0 (44 MB)", "CMake 3.30.5", "Ninja 1.12.1"]
+        expected = ["downloading %s from %s%s" % (name, self.host, path) for name, (path, _) in zip(shown, ARCHIVES)]
         expected += ["extracting " + name for name in names]
         expected += ["portable compiler ready: " + self.folder]
         start = lines.index("== toolchain") + 1
@@ -135,6 +148,9 @@ class PortableCompilerRun(unittest.TestCase):
         self.assertEqual(arguments[13],
                          "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(self.folder, "dm-toolchain.cmake").replace("\\", "/"))
         self.assertEqual(self.server.requests, {path: 1 for path, _ in ARCHIVES})
+        # The unpacker works in the build's work folder, as every child does.
+        with open(self.unpacker_folders) as f:
+            self.assertEqual(f.read().splitlines(), [os.path.join(self.temp, "out", ".dm-build")] * 3)
 
         code, lines = self.build()
         start = lines.index("== toolchain") + 1

@@ -11,10 +11,12 @@ int main() {
     std::printf("started\n");
     std::fflush(stdout);
     try {
-        dm::builder::portableToolchain([](const std::string& line) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        });
+        dm::builder::portableToolchain(
+            [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            },
+            std::filesystem::current_path());
         return 0;
     } catch (const std::exception& failure) {
         std::printf("error: %s\n", failure.what());

@@ -95,7 +95,7 @@ std::optional<std::string> runWrapper(const fs::path& wrapper) {
     return std::to_string(code) + ": " + output;
 }
 
-std::vector<std::string> expectedSizeTexts() { return {"", "", ""}; }
+std::vector<std::string> expectedSizeTexts() { return {" (44 MB)", "", ""}; }
 
 std::string missingUnpackerMessage() { return "bsdtar was not found (install libarchive-tools)"; }
 
