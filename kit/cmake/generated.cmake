@@ -29,7 +29,14 @@ function(dm_add_generated_sources target folder)
     target_compile_options(${library} PRIVATE -w -O2)
   endif()
   # Every unit includes the same runtime headers, which cost about a second
-  # of each unit's compile time; built once, they cost a tenth of that.
+  # of each unit's compile time; built once, they cost a tenth of that, on
+  # compilers that can build them once (see precompiled_headers.cmake).
+  include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/precompiled_headers.cmake")
+  dm_precompiled_headers_supported(precompile)
+  if(NOT precompile)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
+    return()
+  endif()
   set(headers "")
   foreach(header IN LISTS DM_GENERATED_UNIT_HEADERS)
     if(header MATCHES "^<")
