@@ -55,11 +55,15 @@ function(dm_game_platform target)
   target_link_libraries(${target} PRIVATE dm_game_platform)
   # On Windows the game is a window program: a player who starts it gets its
   # window and no console beside it. MinGW's start-up calls main for either
-  # kind of program; MSVC's needs to be told.
+  # kind of program; MSVC's needs to be told. GCC and Clang get the subsystem
+  # as a linker option rather than CMake's -mwindows, which Zig's "zig c++"
+  # (the portable compiler) ignores, leaving a console program.
   if(WIN32)
-    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
     if(MSVC)
+      set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
       target_link_options(${target} PRIVATE /ENTRY:mainCRTStartup)
+    else()
+      target_link_options(${target} PRIVATE -Wl,--subsystem,windows)
     endif()
   endif()
 endfunction()
