@@ -122,33 +122,6 @@ void takeTopFolder(const fs::path& unpacked, const fs::path& target) {
     fs::remove_all(unpacked);
 }
 
-std::string toolchainText() {
-    const std::string target = portable::zigTarget();
-    const std::string flags = " -target " + target + " -mcpu=baseline -g0\")\n";
-    const std::string wrapper = portable::wrapperSuffix();
-    return "# Duskmere Builder: portable compiler (Zig 0.13.0, target " + target + ")\n"
-           "get_filename_component(_dm_tc \"${CMAKE_CURRENT_LIST_DIR}\" ABSOLUTE)\n"
-           "set(_dm_zig \"${_dm_tc}/zig/" + portable::programName("zig") + "\")\n"
-           "set(CMAKE_C_COMPILER \"${_dm_zig}\")\n"
-           "set(CMAKE_C_COMPILER_ARG1 \"cc" + flags +
-           "set(CMAKE_CXX_COMPILER \"${_dm_zig}\")\n"
-           "set(CMAKE_CXX_COMPILER_ARG1 \"c++" + flags +
-           "set(CMAKE_ASM_COMPILER \"${_dm_zig}\")\n"
-           "set(CMAKE_ASM_COMPILER_ARG1 \"cc" + flags +
-           "set(CMAKE_RC_COMPILER \"${_dm_zig}\")\n"
-           "set(CMAKE_AR \"${_dm_tc}/bin/dm-ar" + wrapper + "\" CACHE FILEPATH \"\" FORCE)\n"
-           "set(CMAKE_RANLIB \"${_dm_tc}/bin/dm-ranlib" + wrapper + "\" CACHE FILEPATH \"\" FORCE)\n"
-           "set(CMAKE_USER_MAKE_RULES_OVERRIDE \"${_dm_tc}/dm-rules.cmake\")\n"
-           "set(CMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH OFF)\n"
-           "set(CMAKE_FIND_USE_CMAKE_SYSTEM_PATH OFF)\n"
-           "set(CMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY ON)\n";
-}
-
-const char* const rulesText =
-    "# resources through Zig's resource compiler (rc.exe syntax; the .res goes straight to the linker)\n"
-    "set(CMAKE_RC_COMPILE_OBJECT \"<CMAKE_RC_COMPILER> rc <DEFINES> <INCLUDES> <FLAGS> /fo <OBJECT> -- <SOURCE>\")\n"
-    "set(CMAKE_RC_OUTPUT_EXTENSION .res)\n";
-
 std::string readMeText(const PortableSource& source) {
     std::string text = "Duskmere Builder portable compiler\n";
     for (const PortableArchive& archive : source.archives) {
@@ -170,8 +143,8 @@ void writeFiles(const fs::path& staging, const PortableSource& source) {
         writeFile(wrapper, portable::wrapperText(tool));
         portable::markExecutable(wrapper);
     }
-    writeFile(toolchainFile(staging), toolchainText());
-    writeFile(staging / "dm-rules.cmake", rulesText);
+    writeFile(toolchainFile(staging), portableToolchainText(portable::hostZigSystem()));
+    writeFile(staging / "dm-rules.cmake", portableRulesText());
     writeFile(staging / "LEIA-ME.txt", readMeText(source));
     writeFile(staging / "VERSAO.txt", std::string(portableVersionLabel) + "\n");
 }
@@ -190,6 +163,43 @@ void assemble(const fs::path& staging, const fs::path& downloads, const Portable
 }
 
 } // namespace
+
+std::string portableToolchainText(const ZigSystem& system) {
+    const std::string target = system.target;
+    const std::string flags = " -target " + target + " -mcpu=baseline -g0\")\n";
+    const std::string wrapper = system.wrapperSuffix;
+    return "# Duskmere Builder: portable compiler (Zig 0.13.0, target " + target + ")\n"
+           "get_filename_component(_dm_tc \"${CMAKE_CURRENT_LIST_DIR}\" ABSOLUTE)\n"
+           "set(_dm_zig \"${_dm_tc}/zig/zig" + system.programSuffix + "\")\n"
+           "set(CMAKE_C_COMPILER \"${_dm_zig}\")\n"
+           "set(CMAKE_C_COMPILER_ARG1 \"cc" + flags +
+           "set(CMAKE_CXX_COMPILER \"${_dm_zig}\")\n"
+           "set(CMAKE_CXX_COMPILER_ARG1 \"c++" + flags +
+           "set(CMAKE_ASM_COMPILER \"${_dm_zig}\")\n"
+           "set(CMAKE_ASM_COMPILER_ARG1 \"cc" + flags +
+           "set(CMAKE_RC_COMPILER \"${_dm_zig}\")\n"
+           "set(CMAKE_AR \"${_dm_tc}/bin/dm-ar" + wrapper + "\" CACHE FILEPATH \"\" FORCE)\n"
+           "set(CMAKE_RANLIB \"${_dm_tc}/bin/dm-ranlib" + wrapper + "\" CACHE FILEPATH \"\" FORCE)\n"
+           "set(CMAKE_USER_MAKE_RULES_OVERRIDE \"${_dm_tc}/dm-rules.cmake\")\n"
+           "set(CMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH OFF)\n"
+           "set(CMAKE_FIND_USE_CMAKE_SYSTEM_PATH OFF)\n"
+           "set(CMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY ON)\n";
+}
+
+std::string portableRulesText() {
+    return "# resources through Zig's resource compiler (rc.exe syntax; the .res goes straight to the linker)\n"
+           "set(CMAKE_RC_COMPILE_OBJECT \"<CMAKE_RC_COMPILER> rc <DEFINES> <INCLUDES> <FLAGS> /fo <OBJECT> -- "
+           "<SOURCE>\")\n"
+           "set(CMAKE_RC_OUTPUT_EXTENSION .res)\n";
+}
+
+namespace portable {
+
+std::string programName(const std::string& name) { return name + hostZigSystem().programSuffix; }
+
+const char* wrapperSuffix() { return hostZigSystem().wrapperSuffix; }
+
+} // namespace portable
 
 PortableSource portableSource() {
     PortableSource source;

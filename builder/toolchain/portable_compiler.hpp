@@ -16,6 +16,26 @@ namespace dm::builder {
 /// folder with any other label is never used.
 inline constexpr const char* portableVersionLabel = "zig-0.13.0-cmake-3.30.5-ninja-1.12.1";
 
+/// What the compiler folder's files depend on in the system they are written
+/// for: Zig's target and the suffixes of programs and wrapper scripts.
+struct ZigSystem {
+    const char* target;         ///< "x86_64-windows-gnu"
+    const char* programSuffix;  ///< ".exe" on Windows
+    const char* wrapperSuffix;  ///< ".cmd" on Windows
+};
+inline constexpr ZigSystem windowsZigSystem{"x86_64-windows-gnu", ".exe", ".cmd"};
+inline constexpr ZigSystem linuxZigSystem{"x86_64-linux-gnu", "", ""};
+
+/// The bytes of dm-toolchain.cmake for that system: Zig in its C, C++,
+/// assembler and resource-compiler modes for the baseline x86-64 processor
+/// without debug information, archiving through the wrapper scripts, and
+/// CMake's search of the system's folders switched off; every path relative
+/// to the file's own folder.
+std::string portableToolchainText(const ZigSystem& system);
+
+/// The bytes of dm-rules.cmake: resources through Zig's resource compiler.
+std::string portableRulesText();
+
 /// One pinned archive of the portable compiler.
 struct PortableArchive {
     std::string displayName;  ///< "Zig 0.13.0"

@@ -69,11 +69,7 @@ std::vector<PortableArchive> publishedArchives() {
     };
 }
 
-std::string programName(const std::string& name) { return name; }
-
-const char* zigTarget() { return "x86_64-linux-gnu"; }
-
-const char* wrapperSuffix() { return ""; }
+const ZigSystem& hostZigSystem() { return linuxZigSystem; }
 
 std::string wrapperText(const std::string& tool) {
     return "#!/bin/sh\nexec \"$(dirname \"$0\")/../zig/zig\" " + tool + " \"$@\"\n";

@@ -171,11 +171,7 @@ std::vector<PortableArchive> publishedArchives() {
     };
 }
 
-std::string programName(const std::string& name) { return name + ".exe"; }
-
-const char* zigTarget() { return "x86_64-windows-gnu"; }
-
-const char* wrapperSuffix() { return ".cmd"; }
+const ZigSystem& hostZigSystem() { return windowsZigSystem; }
 
 std::string wrapperText(const std::string& tool) { return "@\"%~dp0..\\zig\\zig.exe\" " + tool + " %*\r\n"; }
 

@@ -16,11 +16,11 @@ namespace dm::builder::portable {
 /// The publishers' archives of this system, in table order, at their own hosts.
 std::vector<PortableArchive> publishedArchives();
 
+/// The system the compiler folder is written for: this one.
+const ZigSystem& hostZigSystem();
+
 /// A program's file name on this system ("zig.exe" on Windows, "zig" elsewhere).
 std::string programName(const std::string& name);
-
-/// The target that Zig compiles for.
-const char* zigTarget();
 
 /// The archiving wrappers: their file name suffix (".cmd" or none) and the
 /// bytes of the one that runs `zig <tool>` with the caller's arguments.
