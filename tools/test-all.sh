@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what building needs, builds everything three ways and runs every
-# test: the native build, the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer (unit tests and the disc fuzzers), and the Windows build
-# under Wine. Build folders go under build/ (override with DM_BUILD_ROOT).
+# test: the native build (with the portable compiler's tests on a real Zig,
+# fetched from the npm registry), the native build under AddressSanitizer and
+# UndefinedBehaviorSanitizer (unit tests and the disc fuzzers), and the Windows
+# build under Wine. Build folders go under build/ (override with DM_BUILD_ROOT).
 #
 #   tools/test-all.sh            everything
 #   tools/test-all.sh native     only the native build and its tests
@@ -53,7 +54,9 @@ for part in $parts; do
   echo "=== $part"
   case "$part" in
     native)
-      configure_and_build "$builds/native" || { build_failed native; continue; }
+      # A real Zig for the portable compiler's tests, fetched once into the build folder.
+      "$root/tools/fetch-test-zig.sh" "$builds/zig-test" || { build_failed native; continue; }
+      configure_and_build "$builds/native" -DDM_TEST_ZIG_FOLDER="$builds/zig-test" || { build_failed native; continue; }
       run_ctest native "$builds/native" || status=1
       ;;
     sanitize)
