@@ -1,5 +1,6 @@
 #include "game/text_file.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -32,10 +33,43 @@ bool parseValue(std::string_view text, std::string& value) {
     return true;
 }
 
+/// The mark some editors (Windows Notepad among them) put before UTF-8 text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// A byte no text editor writes: a control character other than tab, or a
+/// carriage return that does not end its line. Its position, or npos.
+std::size_t firstNonTextByte(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\r') {
+            const std::size_t next = text.find_first_not_of('\r', i);
+            if (next == std::string_view::npos || text[next] == '\n') {
+                i = next == std::string_view::npos ? text.size() : next;
+                continue;
+            }
+            return i;
+        }
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) return i;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 KeyValueText parseKeyValueText(std::string_view text, std::string_view fileName) {
     KeyValueText out;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    // A file with bytes that are not text was damaged (or replaced by some
+    // other file): none of its lines can be trusted, and echoing them would
+    // send those bytes to the player's terminal.
+    if (const std::size_t bad = firstNonTextByte(text); bad != std::string_view::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[bad])));
+        out.problems.push_back(std::string(fileName) + " line " + std::to_string(line) + ": damaged (byte " + byte +
+                               " is not text); the file is ignored and its defaults used");
+        return out;
+    }
     int number = 0;
     while (!text.empty() || number == 0) {
         const std::size_t end = text.find('\n');

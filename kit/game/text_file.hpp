@@ -24,7 +24,10 @@ struct KeyValueText {
 };
 
 /// Splits text into entries. Accepts line feeds and carriage return with
-/// line feed; a '#' outside quotes starts a comment.
+/// line feed, and skips a UTF-8 byte order mark; a '#' outside quotes starts
+/// a comment. Text with a byte that is not text (a control character other
+/// than tab, a carriage return inside a line) gives no entries and one
+/// problem naming the line of the first such byte.
 KeyValueText parseKeyValueText(std::string_view text, std::string_view fileName);
 
 /// The whole file, or nullopt when it does not exist or cannot be read.
