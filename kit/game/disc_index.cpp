@@ -3,6 +3,8 @@
 #include "game/disc_paths.hpp"
 #include "game/fault.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,34 @@ constexpr std::size_t kSectorRecord = 4 + kSectorBytes;
 constexpr std::uint32_t kMaxTracks = 99;
 constexpr std::size_t kBootNameOffset = 96;
 constexpr std::size_t kBootNameLength = 16;
+
+/// A path from the file as the message shows it: control bytes as \xNN, so
+/// that the message stays one line whatever the damage, and cut short.
+std::string shown(const std::string& path) {
+    constexpr std::size_t kShownBytes = 64;
+    std::string out;
+    for (std::size_t i = 0; i < path.size() && i < kShownBytes; ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (byte >= 0x20 && byte != 0x7F && byte != '\\' && byte != '"') {
+            out += path[i];
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+        out += escaped;
+    }
+    if (path.size() > kShownBytes) out += "...";
+    return out;
+}
+
+/// Disc file systems have no control characters in names; one here would
+/// end up in the player's terminal through a message.
+bool hasControlByte(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
 
 [[noreturn]] void malformed(const std::string& what) {
     throw GameFault("data/disc.index is malformed: " + what);
@@ -75,7 +105,7 @@ void readFiles(Fields& in, DiscIndex& index) {
         const std::uint16_t length = in.u16("a file record");
         const std::uint8_t* path = in.take(length, "a file path");
         entry.path.assign(reinterpret_cast<const char*>(path), length);
-        if (!isSafeDiscPath(entry.path)) malformed("unsafe file path \"" + entry.path + "\"");
+        if (!isSafeDiscPath(entry.path) || hasControlByte(entry.path)) malformed("unsafe file path \"" + shown(entry.path) + "\"");
         index.files.push_back(std::move(entry));
     }
 }
@@ -131,6 +161,7 @@ std::string bootFileName(const DiscIndex& index) {
     std::string name(reinterpret_cast<const char*>(index.bootstrap->data()) + kBootNameOffset, kBootNameLength);
     name.erase(name.find_last_not_of(' ') + 1);
     if (name.empty()) throw GameFault("the disc's bootstrap names no boot file");
+    if (hasControlByte(name)) throw GameFault("the boot file name in the disc's bootstrap is not text");
     return name;
 }
 

@@ -144,6 +144,10 @@ TEST(DiscIndexTest, MalformedIndexesAreFaults) {
         {patched(63, {0xFF, 0xFF}), "it ends inside a file path"},
         {patched(65, {'.', '.', '/', 'x'}), "unsafe file path \"../xREAD.BIN\""},
         {patched(65, {'C', ':'}), "unsafe file path \"C:T_READ.BIN\""},
+        // Control bytes in a damaged path are refused, and shown escaped so
+        // that the message stays one line.
+        {patched(65, {'\n', 0x1B}), "unsafe file path \"\\x0A\\x1BT_READ.BIN\""},
+        {patched(68, {0x7F}), "unsafe file path \"1ST\\x7FREAD.BIN\""},
         {patched(77, {3, 0, 0, 0}), "its sector count is too large"},
         {patched(81 + 2052, {150, 0, 0, 0}), "its sectors are not in ascending order"},
         {cut(good.size() - 1), "its sector count is too large"},
@@ -154,12 +158,16 @@ TEST(DiscIndexTest, MalformedIndexesAreFaults) {
     }
 }
 
-TEST(DiscIndexTest, WithoutTheBootstrapThereIsNoBootFileName) {
+TEST(DiscIndexTest, WithoutAPlainBootstrapThereIsNoBootFileName) {
     DiscIndex index;
     index.tracks = {{1, 150, 10, true}};
     EXPECT_EQ(faultOf([&] { bootFileName(index); }), "the disc has no high-density data track");
     index.tracks.push_back({2, 45150, 100, true});
     EXPECT_EQ(faultOf([&] { bootFileName(index); }), "data/disc.index holds no bootstrap sector");
+    index.bootstrap.emplace();
+    const std::string name = "BOOT\r\x1B[2J.BIN";
+    std::copy(name.begin(), name.end(), index.bootstrap->begin() + 96);
+    EXPECT_EQ(faultOf([&] { bootFileName(index); }), "the boot file name in the disc's bootstrap is not text");
 }
 
 TEST(BootTest, StartState) {
