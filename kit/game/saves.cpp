@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <system_error>
 
 namespace dm::game {
 namespace {
@@ -63,11 +65,20 @@ std::filesystem::path savesFolder(const std::filesystem::path& gameFolder, SaveL
 }
 
 std::optional<std::vector<std::uint8_t>> FolderSaves::read(const std::string& name) {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    // A folder (or anything else) under a save's name is no save; opening
+    // one succeeds on some systems and only the read fails.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(folder_ / name, error)) return std::nullopt;
+    try {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) throw std::runtime_error("read error");
+        return bytes;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Duskmere: the save %s cannot be read: %s\n", name.c_str(), e.what());
+        return std::nullopt;
+    }
 }
 
 bool FolderSaves::write(const std::string& name, std::span<const std::uint8_t> bytes) {

@@ -34,7 +34,8 @@ std::filesystem::path savesFolder(const std::filesystem::path& gameFolder, SaveL
 class SaveStore {
 public:
     virtual ~SaveStore() = default;
-    /// The save's bytes, or nullopt when there is none.
+    /// The save's bytes, or nullopt when there is none (or it cannot be
+    /// read, with one line on standard error).
     virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name) = 0;
     /// Replaces the save whole; false (with one line on standard error) when
     /// it could not be written, and the old save is then unchanged.
