@@ -12,6 +12,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <variant>
 
 namespace dm::game {
 namespace {
@@ -46,7 +49,8 @@ protected:
     }
     SystemCalls& calls() {
         if (!calls_) {
-            calls_ = std::make_unique<SystemCalls>(GameServices{disc, saves, frames(), input, audio, stats, out, err});
+            calls_ = std::make_unique<SystemCalls>(
+                GameServices{disc, *saveStore, frames(), input, audio, stats, out, err});
         }
         return *calls_;
     }
@@ -80,6 +84,8 @@ protected:
     dm::testing::TempFolder folder;
     DiscFiles disc = makeDisc();
     MemorySaves saves{folder / "save"};
+    FolderSaves folderSaves{folder / "save"};
+    SaveStore* saveStore = &saves; ///< the store the calls use; set before the first call
     FakeDisplayLog display;
     FrameOptions frameOptions{{}, false, true, 0, {}};
     PlayerInput input{defaultControls()};
@@ -271,6 +277,241 @@ TEST_F(SystemCallsTest, ADisplayThatCannotOpenIsAFault) {
         EXPECT_EQ(std::string(e.what()), "system call 0x24 (present) at pc 0x8C010100: the picture cannot be shown: "
                                          "Vulkan could not be loaded (libvulkan.so.1)");
     }
+}
+
+/// Guest buffers at the ends of RAM (16 MiB at physical 0x0C000000) and
+/// across them, through its mirrors, and lengths up to 2^32 - 1.
+struct GuestSpan {
+    const char* name;
+    std::uint32_t address;
+    std::uint32_t size;
+    bool inRam;
+};
+
+constexpr GuestSpan kSpans[] = {
+    {"all_of_ram", 0x8C000000u, 0x01000000u, true},
+    {"all_of_ram_and_one_more", 0x8C000000u, 0x01000001u, false},
+    {"last_byte", 0x8CFFFFFFu, 1, true},
+    {"across_the_top", 0x8CFFFFFFu, 2, false},
+    {"nothing_at_the_top", 0x8D000000u, 0, true},
+    {"just_above", 0x8D000000u, 1, false},
+    {"just_below", 0x8BFFFFFFu, 1, false},
+    {"across_the_bottom", 0x8BFFFFFFu, 2, false},
+    {"p0_first_bytes", 0x0C000000u, 2, true},
+    {"p0_top", 0x0CFFFFF0u, 16, true},
+    {"p0_across_the_top", 0x0CFFFFF0u, 17, false},
+    {"p2_bottom", 0xAC000000u, 16, true},
+    {"p2_across_the_top", 0xACFFFFFEu, 4, false},
+    {"p0_above_ram", 0x0D000000u, 2, false},
+    {"no_mirror_at_0x1C", 0x1C000000u, 2, false},
+    {"p4", 0xFF000000u, 4, false},
+    {"wrapping_the_address_space", 0xFFFFFFFFu, 2, false},
+    {"length_wrapping_to_ram", 0x8C000010u, 0xFFFFFFF0u, false},
+    {"largest_length", 0x8C000000u, 0xFFFFFFFFu, false},
+    {"null", 0, 2, false},
+};
+
+std::string notInRam(std::uint32_t number, const GuestSpan& span) {
+    char call[16];
+    std::snprintf(call, sizeof call, "0x%02X", static_cast<unsigned>(number));
+    return std::string("system call ") + call + " (" + systemCallName(number) + ") at pc 0x8C010100: the " +
+           std::to_string(span.size) + " bytes at " + hex32(span.address) + " are not all in RAM";
+}
+
+class GuestSpanTest : public SystemCallsTest, public ::testing::WithParamInterface<GuestSpan> {
+protected:
+    /// The call's r0, or its fault's text.
+    std::variant<std::uint32_t, std::string> outcome(std::uint32_t number, std::uint32_t r4, std::uint32_t r5,
+                                                     std::uint32_t r6, std::uint32_t r7 = 0) {
+        try {
+            return call(number, r4, r5, r6, r7);
+        } catch (const GameFault& e) {
+            return std::string(e.what());
+        }
+    }
+    /// A pattern in the RAM the span reaches, so that what a call moves can be told apart.
+    void fillRam() {
+        for (std::uint32_t i = 0; i < zr::sh4::Sh4Bus::kRamSize; ++i) {
+            bus.ram()[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        }
+    }
+    std::string ramAt(const GuestSpan& span) {
+        const std::int64_t offset = zr::sh4::Sh4Bus::ramOffset(span.address, span.size);
+        return std::string(reinterpret_cast<const char*>(bus.ram()) + offset, span.size);
+    }
+    static constexpr std::uint32_t kName = 0x8C400000u; // a save name, away from every span's bytes
+};
+
+/// Output and saves take the guest's bytes only when all of them are RAM.
+TEST_P(GuestSpanTest, SourcesAreAllInRamOrTheCallIsAFault) {
+    const GuestSpan& span = GetParam();
+    fillRam();
+    put(kName, std::string("span.sav\0", 9));
+    const std::string bytes = span.inRam ? ramAt(span) : std::string{};
+
+    using Result = std::variant<std::uint32_t, std::string>;
+    const Result written = outcome(kCallWrite, 1, span.address, span.size);
+    EXPECT_EQ(written, span.inRam ? Result{span.size} : Result{notInRam(kCallWrite, span)});
+    if (span.inRam) {
+        EXPECT_TRUE(readAll(out) == bytes);
+    }
+
+    const Result saved = outcome(kCallSaveWrite, kName, span.address, span.size);
+    EXPECT_EQ(saved, span.inRam ? Result{0u} : Result{notInRam(kCallSaveWrite, span)});
+    EXPECT_EQ(saves.read("span.sav").has_value(), span.inRam);
+    if (span.inRam) {
+        EXPECT_TRUE(*saves.read("span.sav") == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+
+    if (span.size % 2 == 0) {
+        const std::uint32_t count = span.size / 2;
+        const Result queued = outcome(kCallAudio, span.address, count, 0);
+        const std::string tooMany = "system call 0x27 (audio) at pc 0x8C010100: " + std::to_string(count) +
+                                    " samples do not fit in RAM";
+        EXPECT_EQ(queued, span.inRam                           ? Result{count}
+                          : count > zr::sh4::Sh4Bus::kRamSize / 2 ? Result{tooMany}
+                                                                  : Result{notInRam(kCallAudio, span)});
+        EXPECT_EQ(audio.received.size(), span.inRam ? count : 0u);
+    }
+}
+
+/// A file or save lands in the guest only when all the bytes it takes are
+/// RAM, whatever capacity the guest names; bytes around it stay as they were.
+TEST_P(GuestSpanTest, DestinationsAreAllInRamOrTheCallIsAFault) {
+    const GuestSpan& span = GetParam();
+    if (span.size > 11) GTEST_SKIP() << "the disc file is 11 bytes";
+    ASSERT_TRUE(saves.write("span.sav", std::vector<std::uint8_t>(span.size, 0x5A)));
+    fillRam();
+    put(kName, std::string("span.sav\0", 9));
+    put(kData, std::string("DATA/HELLO.TXT\0", 15));
+    std::vector<std::uint8_t> before(bus.ram(), bus.ram() + zr::sh4::Sh4Bus::kRamSize);
+
+    using Result = std::variant<std::uint32_t, std::string>;
+    // The last span.size bytes of the file, with a length near 2^32.
+    const Result read = outcome(kCallFileRead, kData, span.address, 11 - span.size, 0xFFFFFFFFu);
+    EXPECT_EQ(read, span.inRam ? Result{span.size} : Result{notInRam(kCallFileRead, span)});
+    if (span.inRam) {
+        EXPECT_EQ(ramAt(span), std::string("hello world").substr(11 - span.size));
+        std::copy_n(bus.ram() + zr::sh4::Sh4Bus::ramOffset(span.address, span.size), span.size,
+                    before.begin() + zr::sh4::Sh4Bus::ramOffset(span.address, span.size));
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), bus.ram())) << "RAM changed beside the destination";
+
+    const Result loaded = outcome(kCallSaveRead, kName, span.address, 0xFFFFFFFFu);
+    EXPECT_EQ(loaded, span.inRam ? Result{span.size} : Result{notInRam(kCallSaveRead, span)});
+    if (span.inRam) {
+        EXPECT_EQ(ramAt(span), std::string(span.size, 'Z'));
+        std::copy_n(bus.ram() + zr::sh4::Sh4Bus::ramOffset(span.address, span.size), span.size,
+                    before.begin() + zr::sh4::Sh4Bus::ramOffset(span.address, span.size));
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), bus.ram())) << "RAM changed beside the destination";
+}
+
+INSTANTIATE_TEST_SUITE_P(EndsOfRam, GuestSpanTest, ::testing::ValuesIn(kSpans),
+                         [](const ::testing::TestParamInfo<GuestSpan>& info) { return std::string(info.param.name); });
+
+/// A buffer may overlap the name or path it comes with: the name is read
+/// before any byte moves.
+TEST_F(SystemCallsTest, BuffersOverlappingTheirNameOrPath) {
+    put(kData, std::string("DATA/HELLO.TXT\0", 15));
+    EXPECT_EQ(call(kCallFileRead, kData, kData + 2, 0, 11), 11u);
+    EXPECT_EQ(peek(kData, 13), "DAhello world");
+
+    put(kData, std::string("self.sav\0", 9));
+    EXPECT_EQ(call(kCallSaveWrite, kData, kData, 9), 0u); // the save holds its own name
+    put(kData + 16, std::string("self.sav\0", 9));
+    EXPECT_EQ(call(kCallSaveRead, kData + 16, kData + 12, 9), 9u);
+    EXPECT_EQ(peek(kData + 12, 9), std::string("self.sav\0", 9));
+    EXPECT_EQ(call(kCallWrite, 1, kData + 12, 8), 8u);
+    EXPECT_EQ(readAll(out), "self.sav");
+}
+
+/// Every file below the test's folder, as paths relative to it.
+std::set<std::string> filesBelow(const std::filesystem::path& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        files.insert(std::filesystem::relative(entry.path(), folder).generic_string());
+    }
+    return files;
+}
+
+/// Save names from the guest, one byte class at a time, on the real folder
+/// store: only plain names reach save/, and nothing else appears anywhere.
+TEST_F(SystemCallsTest, SaveNamesOfEveryCharacterClass) {
+    saveStore = &folderSaves;
+    const std::set<std::string> before = filesBelow(folder.path());
+    struct NameCase {
+        std::string name;
+        bool valid;
+    };
+    std::vector<NameCase> cases = {
+        {"abcxyz", true}, {"ABCXYZ", true}, {"0123456789", true}, {"a-b", true}, {"a_b", true}, {"a.b.c", true},
+        {"Az09-_.x", true}, {std::string(kMaxSaveName, 'm'), true},
+        {"", false}, {"/", false}, {"a/b", false}, {"/etc/passwd", false}, {"\\", false}, {"a\\b", false},
+        {".", false}, {"..", false}, {"../x", false}, {"..\\x", false}, {"x/..", false}, {"-a", false},
+        {"_a", false}, {".a", false}, {"a.", false}, {"a b", false}, {"a:b", false}, {"a*b", false},
+        {"a?b", false}, {"a\"b", false}, {"a<b", false}, {"a>b", false}, {"a|b", false}, {"a%b", false},
+        {"a~", false}, {"\xC3\xA9", false}, {"a\xFF", false}, {"aux", false}, {"LPT1.sav", false},
+    };
+    for (int c = 1; c < 0x20; ++c) cases.push_back({"a" + std::string(1, static_cast<char>(c)) + "b", false});
+    cases.push_back({"a\x7F", false});
+    put(kData + 0x1000, "payload");
+    for (const NameCase& c : cases) {
+        put(kData, c.name + '\0');
+        const std::uint32_t expected = c.valid ? 0u : kNoSuchFile;
+        EXPECT_EQ(call(kCallSaveWrite, kData, kData + 0x1000, 7), expected) << c.name;
+        EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), c.valid ? 7u : kNoSuchFile) << c.name;
+    }
+    // A name with no NUL within the longest allowed is refused as a whole,
+    // not cut to its first 64 bytes.
+    put(kData, std::string(kMaxSaveName + 200, 'n'));
+    EXPECT_EQ(call(kCallSaveWrite, kData, kData + 0x1000, 7), kNoSuchFile);
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), kNoSuchFile);
+
+    std::set<std::string> expected = before;
+    expected.insert("save");
+    for (const NameCase& c : cases) {
+        if (c.valid) expected.insert("save/" + c.name);
+    }
+    EXPECT_EQ(filesBelow(folder.path()), expected);
+}
+
+/// A save file is the guest's own bytes as they are on the disk: an empty,
+/// truncated or oversized one reaches the guest within the capacity it
+/// gave, and a folder in its place is no save.
+TEST_F(SystemCallsTest, SavesOnTheDiskReachTheGuestAsTheyAre) {
+    saveStore = &folderSaves;
+    auto onDisk = [&](const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(folder / "save");
+        std::ofstream(folder / "save" / name, std::ios::binary) << bytes;
+        put(kData, name + '\0');
+    };
+    std::string big(zr::sh4::Sh4Bus::kRamSize + 100, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+
+    onDisk("empty.sav", "");
+    put(kBuffer, "keep");
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), 0u);
+    EXPECT_EQ(peek(kBuffer, 4), "keep");
+
+    onDisk("cut.sav", "abc"); // shorter than the game wrote it
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), 3u);
+    EXPECT_EQ(peek(kBuffer, 4), "abcp");
+
+    onDisk("long.sav", "0123456789"); // longer than the capacity
+    put(kBuffer, "......");
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 4), 4u);
+    EXPECT_EQ(peek(kBuffer, 6), "0123..");
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 0), 0u);
+
+    std::filesystem::create_directories(folder / "save" / "folder.sav");
+    put(kData, std::string("folder.sav\0", 11));
+    EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), kNoSuchFile);
+
+    onDisk("huge.sav", big); // larger than RAM: all of RAM is the most it can fill
+    constexpr std::uint32_t kRam = zr::sh4::Sh4Bus::kRamSize;
+    EXPECT_EQ(call(kCallSaveRead, kData, 0x8C000000u, kRam), kRam);
+    EXPECT_TRUE(std::equal(big.begin(), big.begin() + kRam, reinterpret_cast<const char*>(bus.ram())));
 }
 
 } // namespace
