@@ -10,7 +10,9 @@
 # peak memory (maximum resident set) of each compiler process.
 #
 # Usage: bench/build/run.sh [DM_RECOMP] [WORK]
-# Environment: SIZES (MiB, default "1 4"), COMPILERS (default "clang++ g++"),
+# Environment: SIZES (MiB, or KiB with a k: "16k" is one part; default "1 4"),
+#              COMPILERS (default "clang++ g++"; a path to a script that runs
+#              "zig c++" with the portable compiler's options measures Zig),
 #              JOBS (default 2), BUILD_TYPE (default Release, as the builder).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -62,7 +64,10 @@ SH
 chmod +x "$work/timed.sh"
 
 for mib in ${SIZES:-1 4}; do
-  size=$((mib * 1024 * 1024))
+  case $mib in
+    *k) size=$((${mib%k} * 1024)) ;;
+    *) size=$((mib * 1024 * 1024)) ;;
+  esac
   : > "$work/code.bin"
   while [ "$(stat -c %s "$work/code.bin")" -lt "$size" ]; do
     cat "$work/libc.so.6.text" "$work/libm.so.6.text" "$work/libgcc_s.so.1.text" >> "$work/code.bin"
@@ -72,8 +77,9 @@ for mib in ${SIZES:-1 4}; do
   "$recomp" "$work/code.bin" "$work/generated" > /dev/null
   parts=$(ls "$work"/generated/part_*.cpp | wc -l)
   for cxx in ${COMPILERS:-clang++ g++}; do
-    build=$work/build-$cxx-$mib
-    log=$work/compile-$cxx-$mib.log
+    name=$(basename "$cxx")
+    build=$work/build-$name-$mib
+    log=$work/compile-$name-$mib.log
     rm -rf "$build"
     : > "$log"
     CXX=$cxx cmake -S "$work/project" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
@@ -82,11 +88,11 @@ for mib in ${SIZES:-1 4}; do
     DM_BENCH_LOG=$log ninja -C "$build" -j "$jobs" translated > "$build.log"
     end=$(date +%s.%N)
     median=$(awk '$1 ~ /_loop\.cpp$/ { print $2 + $3 }' "$log" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-    awk -v mib="$mib" -v cxx="$cxx" -v parts="$parts" -v median="$median" -v wall="$(awk "BEGIN { print $end - $start }")" '
+    awk -v mib="$mib$(case $mib in *k) ;; *) echo " MiB" ;; esac)" -v cxx="$name" -v parts="$parts" -v median="$median" -v wall="$(awk "BEGIN { print $end - $start }")" '
       $1 ~ /_loop\.cpp$/ { n++; cpu = $2 + $3; sum += cpu; if (cpu > most) most = cpu; if ($4 > peak) peak = $4 }
       { if ($4 > allpeak) allpeak = $4 }
       END {
-        printf "%d MiB, %s, %d parts: build %.0f s wall (%.1f min); per part %.1f s CPU median, %.1f s mean, %.1f s most; peak memory %.0f MiB per part, %.0f MiB any compiler process\n",
+        printf "%s, %s, %d parts: build %.0f s wall (%.1f min); per part %.1f s CPU median, %.1f s mean, %.1f s most; peak memory %.0f MiB per part, %.0f MiB any compiler process\n",
                mib, cxx, parts, wall, wall / 60, median, sum / n, most, peak / 1024, allpeak / 1024
       }' "$log"
   done
