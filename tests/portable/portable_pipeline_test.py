@@ -8,7 +8,6 @@ arguments and stops the run there. A second run finds the folder complete.
 
     portable_pipeline_test.py DM_BUILDER DM_RECOMP SAMPLE_GDI KIT"""
 import hashlib
-import http.server
 import io
 import os
 import shutil
@@ -16,9 +15,10 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import threading
 import unittest
 import zipfile
+
+from loopback_mirror import LoopbackMirror
 
 BUILDER = RECOMP = GDI = KIT = None
 LABEL = "zig-0.13.0-cmake-3.30.5-ninja-1.12.1"
@@ -63,38 +63,12 @@ ARCHIVES = [
 ]
 
 
-class Server(http.server.ThreadingHTTPServer):
-    def __init__(self):
-        super().__init__(("127.0.0.1", 0), Handler)
-        self.files = dict(ARCHIVES)
-        self.requests = {path: 0 for path, _ in ARCHIVES}
-        self.lock = threading.Lock()
-
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with self.server.lock:
-            self.server.requests[self.path] = self.server.requests.get(self.path, 0) + 1
-        data = self.server.files.get(self.path)
-        if data is None:
-            self.send_error(404)
-            return
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def log_message(self, *args):
-        pass
-
-
 class PortableCompilerRun(unittest.TestCase):
     def setUp(self):
         self.temp_holder = tempfile.TemporaryDirectory()
         self.temp = self.temp_holder.name
-        self.server = Server()
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.host = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.server = LoopbackMirror(ARCHIVES).__enter__()
+        self.host = self.server.host
         self.folder = os.path.join(self.temp, "compiler cache", "compilador", LABEL)
         self.arguments_file = os.path.join(self.temp, "cmake-arguments.txt")
         # The unpacker, seen through a wrapper ahead of it on PATH that notes
@@ -108,8 +82,7 @@ class PortableCompilerRun(unittest.TestCase):
         os.chmod(wrapper, 0o755)
 
     def tearDown(self):
-        self.server.shutdown()
-        self.server.server_close()
+        self.server.__exit__(None, None, None)
         self.temp_holder.cleanup()
 
     def build(self):

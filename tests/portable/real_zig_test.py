@@ -20,7 +20,6 @@ own DLLs and passes --verify under Wine with an X display.
 
 ZIG_FOLDER holds zig/zig and Zig's cache (zig-cache), which later runs reuse."""
 import hashlib
-import http.server
 import io
 import os
 import re
@@ -28,10 +27,11 @@ import shutil
 import subprocess
 import sys
 import tarfile
-import threading
 import unittest
 import zipfile
 from pathlib import Path
+
+from loopback_mirror import LoopbackMirror
 
 ARGS = []
 LABEL = "zig-0.13.0-cmake-3.30.5-ninja-1.12.1"
@@ -101,31 +101,6 @@ def ninja_archive():
     return buffer.getvalue()
 
 
-class Server(http.server.ThreadingHTTPServer):
-    def __init__(self, files):
-        super().__init__(("127.0.0.1", 0), Handler)
-        self.files = files
-        self.requests = 0
-        self.lock = threading.Lock()
-
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with self.server.lock:
-            self.server.requests += 1
-        data = self.server.files.get(self.path)
-        if data is None:
-            self.send_error(404)
-            return
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def log_message(self, *args):
-        pass
-
-
 class LinuxPipeline(unittest.TestCase):
     def test_the_sample_disc_becomes_a_verified_game_and_a_second_run_does_nothing(self):
         zig_folder, work, builder, recomp, gdi, kit = ARGS
@@ -136,15 +111,12 @@ class LinuxPipeline(unittest.TestCase):
         paths = ["/download/0.13.0/zig-linux-x86_64-0.13.0.tar.xz",
                  "/Kitware/CMake/releases/download/v3.30.5/cmake-3.30.5-linux-x86_64.tar.gz",
                  "/ninja-build/ninja/releases/download/v1.12.1/ninja-linux.zip"]
-        server = Server(dict(zip(paths, archives)))
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
+        server = self.enterContext(LoopbackMirror(zip(paths, archives)))
 
         env = dict(os.environ, **zig_environment(zig_folder),
                    XDG_CACHE_HOME=str(work / "user-cache"),
                    DM_BUILDER_CACHE=str(work / "compiler-cache"),
-                   DM_PORTABLE_MIRROR="http://127.0.0.1:%d" % server.server_address[1],
+                   DM_PORTABLE_MIRROR=server.host,
                    DM_TEST_PORTABLE_SHA256=",".join(hashlib.sha256(a).hexdigest() for a in archives))
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             env.pop(name, None)
@@ -157,7 +129,7 @@ class LinuxPipeline(unittest.TestCase):
         lines = output.splitlines()
         self.assertEqual(code, 0, output[-6000:])
         self.assertIn("portable compiler ready: %s" % folder, lines)
-        self.assertEqual(server.requests, 3)
+        self.assertEqual(server.requests, dict.fromkeys(paths, 1))
         game = out / "Duskmere" / "Duskmere"
         self.assertTrue(game.is_file(), output[-3000:])
 
@@ -172,7 +144,7 @@ class LinuxPipeline(unittest.TestCase):
         self.assertEqual(code, 0, output[-6000:])
         toolchain = lines.index("== toolchain")
         self.assertEqual(lines[toolchain + 1:toolchain + 3], ["portable compiler: %s" % folder, "== disc"])
-        self.assertEqual(server.requests, 3)
+        self.assertEqual(server.requests, dict.fromkeys(paths, 1))
         compile_lines = lines[lines.index("== compile") + 1:lines.index("== package")]
         # Ninja still re-checks the folder of translated sources; nothing is built.
         self.assertFalse([line for line in compile_lines if re.match(r"\[\d+/\d+\] (Building|Linking)", line)],
