@@ -81,8 +81,10 @@ void configureStep(RunContext& run) {
     const std::string identity = buildIdentity(run.kitFolder, run.toolchain);
     if (readWholeFile(identityFile) != identity && fs::exists(buildFolder)) {
         run.log("build cache made for another kit or compiler: starting it again");
-        std::error_code ignored;
-        fs::remove_all(buildFolder, ignored);
+        // A folder that cannot be emptied ends the run: writing the new
+        // identity over what is left would let the next run build with the
+        // other compiler's cache and objects as if they were this one's.
+        fs::remove_all(buildFolder);
     }
     fs::create_directories(buildFolder);
     writeWholeFile(identityFile, identity);

@@ -56,12 +56,15 @@ class Runs(unittest.TestCase):
     def tearDown(self):
         self.temp_holder.cleanup()
 
-    def build_ok(self, kit, *options):
+    def build(self, kit, *options):
         env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.temp, "cache"), DM_BUILDER_CACHE=self.compiler_cache)
         for name in ("DM_STANDIN_GAME", "DM_STANDIN_FAIL", "DM_STANDIN_SLOW", "DM_TEST_PAUSE_AT", "DM_PORTABLE_MIRROR"):
             env.pop(name, None)
         args = [BUILDER, "--disc", GDI, "--out", self.out, "--kit", kit, "--recomp", RECOMP, *options]
-        done = subprocess.run(args, capture_output=True, text=True, env=env, timeout=1200)
+        return subprocess.run(args, capture_output=True, text=True, env=env, timeout=1200)
+
+    def build_ok(self, kit, *options):
+        done = self.build(kit, *options)
         self.assertEqual((done.returncode, done.stderr), (0, ""), done.stdout[-6000:])
         return done.stdout.splitlines()
 
@@ -115,6 +118,36 @@ class CompilerSwitch(Runs):
                 toolchain_entries = [e for e in entries if e.startswith("CMAKE_TOOLCHAIN_FILE:")]
                 self.assertEqual([e.split("=", 1)[1] for e in toolchain_entries],
                                  [toolchain_file] if compiler == toolchain_file else [])
+
+
+    def test_a_build_folder_that_cannot_be_emptied_ends_the_run_and_the_next_one_empties_it(self):
+        toolchain_file = self.lay_out_portable_compiler()
+        folder = self.build_folder()
+        self.build_ok(STANDIN_KIT)
+        identity = read(os.path.join(folder, "dm-cache-identity.txt"))
+        # Even root cannot remove a file with the immutable attribute.
+        held = os.path.join(folder, MARKER)
+        write(held, "held")
+        if subprocess.run(["chattr", "+i", held], capture_output=True).returncode != 0:
+            self.skipTest("chattr +i is refused here")
+        try:
+            done = self.build(STANDIN_KIT, "--compilador-portatil")
+            lines = done.stdout.splitlines()
+            self.assertEqual(done.returncode, 1, lines)
+            errors = [line for line in lines if line.startswith("error: ")]
+            self.assertEqual(len(errors), 1, lines)
+            self.assertIn("cannot remove all", errors[0])  # the standard library's words for remove_all
+            self.assertIn(folder, errors[0])
+            self.assertNotIn("== compile", lines)
+        finally:
+            subprocess.run(["chattr", "-i", held], check=True)
+        # The other compiler's identity was not written over what was left.
+        self.assertNotEqual(read(os.path.join(folder, "dm-cache-identity.txt")) if os.path.exists(
+            os.path.join(folder, "dm-cache-identity.txt")) else "", "kit=%s\ncompiler=%s\n" % (STANDIN_KIT, toolchain_file))
+        lines = self.build_ok(STANDIN_KIT, "--compilador-portatil")
+        self.assertEqual(lines.count(RESET), 1, lines)
+        self.assertFalse(os.path.exists(held))
+        self.assertNotEqual(identity, read(os.path.join(folder, "dm-cache-identity.txt")))
 
 
 NINJA_STEP = re.compile(r"\[(\d+)/(\d+)\] ((?:Building|Linking) .*)")
