@@ -1,6 +1,7 @@
 #include "builder/disc/disc_index.hpp"
 
-#include <fstream>
+#include "builder/file_output.hpp"
+
 #include <limits>
 #include <stdexcept>
 
@@ -9,9 +10,9 @@ namespace {
 
 class IndexWriter {
 public:
-    explicit IndexWriter(std::ofstream& out) : out_(out) {}
+    explicit IndexWriter(OutputFile& out) : out_(out) {}
 
-    void bytes(const void* data, std::size_t size) { out_.write(static_cast<const char*>(data), size); }
+    void bytes(const void* data, std::size_t size) { out_.write(data, size); }
 
     void u8(std::uint8_t value) { bytes(&value, 1); }
 
@@ -37,14 +38,13 @@ public:
     }
 
 private:
-    std::ofstream& out_;
+    OutputFile& out_;
 };
 
 } // namespace
 
 void writeDiscIndex(const DiscIndex& index, const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write the disc index");
+    OutputFile out(path);
     IndexWriter w(out);
     w.bytes("DMDISC01", 8);
     w.count<std::uint32_t>(index.toc.size());
@@ -67,7 +67,6 @@ void writeDiscIndex(const DiscIndex& index, const std::filesystem::path& path) {
         w.bytes(sector.data(), sector.size());
     }
     out.close();
-    if (!out) throw std::runtime_error("cannot write the disc index");
 }
 
 } // namespace dm::builder

@@ -7,7 +7,8 @@
 namespace dm::builder {
 
 /// Writes the index as a "DMDISC01" file, replacing any file there. Throws
-/// "cannot write the disc index" when the file cannot be written in full.
+/// naming the file when it cannot be written in full (see OutputFile), and
+/// "cannot write the disc index" when a count or path does not fit its field.
 void writeDiscIndex(const DiscIndex& index, const std::filesystem::path& path);
 
 } // namespace dm::builder

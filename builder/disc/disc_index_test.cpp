@@ -2,6 +2,7 @@
 
 #include "builder/disc/gdi_disc.hpp"
 #include "builder/disc/test_disc.hpp"
+#include "builder/port/text_encoding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,8 @@ TEST(WriteDiscIndex, Failures) {
         writeDiscIndex(index, folder / "missing" / "disc.index");
         FAIL();
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "cannot write the disc index");
+        const std::string expected = "cannot create " + port::pathUtf8(folder / "missing" / "disc.index") + ": ";
+        EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
     }
     index.files = {{std::string(70000, 'a'), 45200, 1}}; // no path is this long, and it would not fit
     try {

@@ -1,11 +1,11 @@
 #include "builder/disc/iso9660.hpp"
 
 #include "builder/disc/disc_platform.hpp"
+#include "builder/file_output.hpp"
 #include "builder/port/text_encoding.hpp"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
@@ -259,22 +259,20 @@ void extractDiscFiles(DiscSource& source, const DiscIndex& index, const std::fil
     for (const DiscFile& file : index.files) {
         const std::filesystem::path target = destination / port::pathFromUtf8(file.path);
         std::filesystem::create_directories(target.parent_path());
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot create " + port::pathUtf8(target));
+        OutputFile out(target);
         std::uint32_t remaining = file.size;
         std::uint64_t fad = file.startFad;
-        while (remaining != 0 && out) {
+        while (remaining != 0) {
             const auto count = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(sectorsFor(remaining), transferSectors));
             if (fad > lastFad || source.read(static_cast<std::uint32_t>(fad), count, transfer).status != readOk)
                 throw std::runtime_error("cannot read " + file.path + " from the disc");
             const std::uint32_t bytes = std::min(count * sectorBytes, remaining);
-            out.write(reinterpret_cast<const char*>(transfer.data()), bytes);
+            out.write(transfer.data(), bytes);
             remaining -= bytes;
             fad += count;
         }
         out.close();
-        if (!out) throw std::runtime_error("cannot write " + port::pathUtf8(target));
     }
 }
 

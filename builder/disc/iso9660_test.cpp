@@ -342,8 +342,8 @@ TEST(ExtractDiscFiles, Failures) {
     DiscIndex index = buildDiscIndex(disc);
     test::TempFolder out;
     std::filesystem::create_directories(out / "A");
-    EXPECT_EQ(errorOf([&] { extractDiscFiles(disc, index, out.path()); }),
-              "cannot create " + port::pathUtf8(out / "A"));
+    const std::string overFolder = errorOf([&] { extractDiscFiles(disc, index, out.path()); });
+    EXPECT_EQ(overFolder.rfind("cannot create " + port::pathUtf8(out / "A") + ": ", 0), 0u) << overFolder;
     index.files = {{"GONE.BIN", 600, 10}};
     EXPECT_EQ(errorOf([&] { extractDiscFiles(disc, index, out.path()); }), "cannot read GONE.BIN from the disc");
 }

@@ -2,6 +2,7 @@
 
 #include "builder/disc/disc_platform.hpp"
 #include "builder/failure.hpp"
+#include "builder/file_output.hpp"
 #include "builder/port/text_encoding.hpp"
 
 #include <istream>
@@ -35,15 +36,6 @@ bool namesFileBeside(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && !path.has_parent_path() && !path.has_root_path();
 }
 
-/// Copies a file over any file of that name. The old file is removed first:
-/// MinGW's copy_file cannot tell files apart on Windows and refuses to
-/// overwrite with "File exists".
-void copyReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code absent;
-    if (std::filesystem::is_regular_file(to, absent)) std::filesystem::remove(to);
-    std::filesystem::copy_file(from, to);
-}
-
 } // namespace
 
 void stageGdi(const std::filesystem::path& gdiPath, const std::filesystem::path& discFolder) {
@@ -64,9 +56,9 @@ void stageGdi(const std::filesystem::path& gdiPath, const std::filesystem::path&
         const std::string name = trackName(line);
         if (!namesFileBeside(name) || !std::filesystem::exists(source / port::pathFromUtf8(name)))
             throw Failure("missing track: " + name);
-        copyReplacing(source / port::pathFromUtf8(name), discFolder / port::pathFromUtf8(name));
+        copyFile(source / port::pathFromUtf8(name), discFolder / port::pathFromUtf8(name));
     }
-    copyReplacing(gdiPath, discFolder / "disc.gdi");
+    copyFile(gdiPath, discFolder / "disc.gdi");
 }
 
 } // namespace dm::builder

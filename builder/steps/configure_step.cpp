@@ -1,6 +1,7 @@
 #include "builder/config.hpp"
 #include "builder/disc/sha256.hpp"
 #include "builder/failure.hpp"
+#include "builder/file_output.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/port/user_folders.hpp"
 #include "builder/run_context.hpp"
@@ -21,13 +22,6 @@ std::string readWholeFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeWholeFile(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw Failure("cannot write " + port::pathUtf8(file));
 }
 
 } // namespace
@@ -87,7 +81,7 @@ void configureStep(RunContext& run) {
         fs::remove_all(buildFolder);
     }
     fs::create_directories(buildFolder);
-    writeWholeFile(identityFile, identity);
+    writeFile(identityFile, identity);
     run.buildFolder = buildFolder;
 
     run.log(std::string("vulkan renderer: enabled (") + config::vulkanLibrary + " at run time)");

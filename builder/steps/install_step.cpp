@@ -1,5 +1,6 @@
 #include "builder/config.hpp"
 #include "builder/failure.hpp"
+#include "builder/file_output.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/run_context.hpp"
 #include "builder/steps/steps.hpp"
@@ -19,14 +20,6 @@ using namespace std::chrono_literals;
 constexpr const char* kBackupPrefix = "Duskmere.old-";
 constexpr int kMoveAttempts = 21;
 
-/// Puts a copy of `from` in place of whatever `to` is. Removed first: the
-/// standard library's overwriting copy refuses on Windows (MinGW), where every
-/// file reports the same file id, so any two files look like one.
-void replaceFile(const fs::path& from, const fs::path& to) {
-    fs::remove(to);
-    fs::copy_file(from, to);
-}
-
 /// The player's files that a new installation takes over from the old one;
 /// they replace what the game's test run may have written into the stage.
 void carryOver(const fs::path& from, const fs::path& stage, SavesLocation saves) {
@@ -37,14 +30,14 @@ void carryOver(const fs::path& from, const fs::path& stage, SavesLocation saves)
             if (entry.is_directory()) {
                 fs::create_directories(target);
             } else {
-                replaceFile(entry.path(), target);
+                copyFile(entry.path(), target);
             }
         }
     }
     for (const char* name : {"controles.txt", "configuracoes.toml", "instalacao.toml"}) {
         if (!fs::exists(from / name)) continue;
         if (std::string(name) == "instalacao.toml" && saves != SavesLocation::unchanged) continue;
-        replaceFile(from / name, stage / name);
+        copyFile(from / name, stage / name);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "builder/config.hpp"
+#include "builder/file_output.hpp"
 #include "builder/steps/installation_files.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -25,7 +26,7 @@ std::string stored(std::string text) {
 
 TEST(InstallationFiles, ReadmeLinesAreWrittenInTextMode) {
     const testing::TempFolder temp;
-    writeTextFile(temp / "LEIA-ME.txt", readmeText());
+    writeFile(temp / "LEIA-ME.txt", readmeText(), OutputFile::Mode::text);
     const bool windows = std::string(config::exeSuffix) == ".exe";
     const std::string expected =
         std::string("Duskmere Recompiled - instalado pelo Duskmere-Recompiler\n"
@@ -51,11 +52,6 @@ TEST(InstallationFiles, SavesChoice) {
         EXPECT_EQ(savesChoiceText(c.saves),
                   "# Duskmere: onde ficam os saves. \"instalacao\" = pasta save do jogo;\n" + second + c.line);
     }
-}
-
-TEST(InstallationFiles, UnwritableFileFailsNamingIt) {
-    const testing::TempFolder temp;
-    EXPECT_THROW(writeTextFile(temp / "missing" / "LEIA-ME.txt", "x\n"), std::runtime_error);
 }
 
 } // namespace

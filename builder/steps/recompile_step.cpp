@@ -1,4 +1,5 @@
 #include "builder/failure.hpp"
+#include "builder/file_output.hpp"
 #include "builder/run_context.hpp"
 #include "builder/steps/steps.hpp"
 #include "builder/port/text_encoding.hpp"
@@ -10,11 +11,6 @@ namespace dm::builder {
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeBootFileCopy(const fs::path& file, const std::vector<std::byte>& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 /// The generated folder is current when its marker names this boot file's
 /// digest and the translator finished writing it (coverage.txt is its last file).
@@ -31,7 +27,7 @@ bool generatedIsCurrent(const fs::path& generated, const std::string& digest) {
 void recompileStep(RunContext& run) {
     const fs::path bootCopy = run.workFolder / "1ST_READ.BIN";
     const fs::path generated = run.generatedFolder();
-    writeBootFileCopy(bootCopy, run.bootFile);
+    writeFile(bootCopy, std::string_view(reinterpret_cast<const char*>(run.bootFile.data()), run.bootFile.size()));
 
     if (generatedIsCurrent(generated, run.bootDigest)) {
         run.log("generated C++ is current");
@@ -43,8 +39,7 @@ void recompileStep(RunContext& run) {
     if (runProcess(arguments, nullptr, run.workFolder, run.logCallback(), nullptr) != 0) {
         throw Failure("translation of the boot file failed");
     }
-    std::ofstream marker(generated / "input.sha256", std::ios::trunc);
-    marker << run.bootDigest << '\n';
+    writeFile(generated / "input.sha256", run.bootDigest + "\n", OutputFile::Mode::text);
 }
 
 } // namespace dm::builder

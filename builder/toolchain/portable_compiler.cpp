@@ -4,6 +4,7 @@
 #include "builder/disc/disc_platform.hpp"
 #include "builder/disc/sha256.hpp"
 #include "builder/failure.hpp"
+#include "builder/file_output.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/port/user_folders.hpp"
 #include "builder/toolchain/portable_platform.hpp"
@@ -128,13 +129,6 @@ std::string readMeText(const PortableSource& source) {
         text += archive.displayName + ": " + archive.address() + " (" + archive.licence + ")\n";
     }
     return text;
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw Failure("cannot write " + port::pathUtf8(file));
 }
 
 void writeFiles(const fs::path& staging, const PortableSource& source) {
