@@ -67,14 +67,35 @@ std::optional<fs::path> interruptedBackup(const fs::path& outputFolder) {
     return newest;
 }
 
-/// Something may hold a file of the stage open for a moment (a virus scanner
-/// on Windows), so the move is tried again for about ten seconds.
-void moveIntoPlace(const fs::path& stage, const fs::path& installation) {
+/// Something may hold a file of the folder open for a moment (a virus
+/// scanner on Windows), so the move is tried again for about ten seconds.
+/// The last attempt's error when every one failed.
+std::error_code moveFolder(const fs::path& from, const fs::path& to) {
     std::error_code error;
     for (int attempt = 1; attempt <= kMoveAttempts; ++attempt) {
         if (attempt > 1) std::this_thread::sleep_for(500ms);
-        fs::rename(stage, installation, error);
-        if (!error) return;
+        fs::rename(from, to, error);
+        if (!error) return error;
+    }
+    return error;
+}
+
+/// The package could not take the installation's place: the old installation
+/// goes back to its place, so that the player still has a game to start. If
+/// even that fails, the backup is what the next run takes the player's files
+/// from (interruptedBackup); the log says where each folder is.
+[[noreturn]] void failMoveIntoPlace(RunContext& run, const std::error_code& error, const fs::path& stage,
+                                    const fs::path& installation, const fs::path& backup, bool movedAside) {
+    run.log("the new package stays in " + port::pathUtf8(stage));
+    if (movedAside) {
+        std::error_code restoreError;
+        fs::rename(backup, installation, restoreError);
+        if (restoreError) {
+            run.log("the old installation stays in " + port::pathUtf8(backup) + " (" + restoreError.message() +
+                    "); the next run takes the player's files from there");
+        } else {
+            run.log("the old installation is back in " + port::pathUtf8(installation));
+        }
     }
     throw Failure("cannot move the package into place: " + error.message());
 }
@@ -99,11 +120,15 @@ void installStep(RunContext& run) {
         if (!fs::exists(installation / config::gameFileName)) {
             throw Failure("refusing to replace " + port::pathUtf8(installation) + ": not a game installation");
         }
-        fs::rename(installation, backup);
+        if (const std::error_code error = moveFolder(installation, backup)) {
+            throw Failure("cannot move the old installation aside: " + error.message());
+        }
     }
     testPauseAt("install-moved-aside");
     testWaitAt("install-moved-aside");
-    moveIntoPlace(stage, installation);
+    if (const std::error_code error = moveFolder(stage, installation)) {
+        failMoveIntoPlace(run, error, stage, installation, backup, installed);
+    }
     testPauseAt("install-moved-in");
     if (fs::exists(backup)) fs::remove_all(backup);
     if (recovered) fs::remove_all(*recovered);
