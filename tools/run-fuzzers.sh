@@ -28,8 +28,11 @@ for s in $sources; do
   $cxx $flags -c "$root/builder/disc/$s.cpp" -o "$work/objects/$s.o"
   objects="$objects $work/objects/$s.o"
 done
-$cxx $flags -c "$root/builder/port/text_encoding.cpp" -o "$work/objects/text_encoding.o"
-objects="$objects $work/objects/text_encoding.o"
+# The disc code writes through the builder's checked file writer.
+for s in port/text_encoding port/open_file_posix file_output; do
+  $cxx $flags -c "$root/builder/$s.cpp" -o "$work/objects/$(basename "$s").o"
+  objects="$objects $work/objects/$(basename "$s").o"
+done
 for target in gdi_fuzz index_fuzz; do
   $cxx $flags -fsanitize=fuzzer "$root/builder/disc/fuzz/$target.cpp" $objects -o "$work/$target"
 done
@@ -46,7 +49,8 @@ for target in $game_targets; do
     -o "$work/${target}_fuzz"
 done
 $cxx $game_flags "$root/tests/game/fuzz/write_seeds.cpp" "$root/tests/game/game_folder.cpp" $game_objects \
-  "$work/objects/disc_index.o" -o "$work/write_seeds"
+  "$work/objects/disc_index.o" "$work/objects/file_output.o" "$work/objects/open_file_posix.o" \
+  "$work/objects/text_encoding.o" -o "$work/write_seeds"
 
 # Seeds: tables as make-gdi.py writes them, and the descriptor area and
 # directories of a real ISO 9660 image.
