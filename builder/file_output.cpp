@@ -84,6 +84,9 @@ void copyFile(const fs::path& from, const fs::path& to) {
     errno = 0;
     InputFile in(from);
     if (!in.stream) throwFileFailure("cannot read", from, lastError());
+    // Windows refuses to remove a read-only file; the copy replaces it all the same.
+    std::error_code ignored;
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::remove(to);
     OutputFile out(to);
     std::vector<char> chunk(kCopyChunk);

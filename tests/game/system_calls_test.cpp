@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <cctype>
 #include <set>
 #include <variant>
 
@@ -468,10 +469,18 @@ TEST_F(SystemCallsTest, SaveNamesOfEveryCharacterClass) {
     EXPECT_EQ(call(kCallSaveWrite, kData, kData + 0x1000, 7), kNoSuchFile);
     EXPECT_EQ(call(kCallSaveRead, kData, kBuffer, 100), kNoSuchFile);
 
+    // Names that differ only in case are one file where the file system
+    // folds case (Windows): the first one written keeps its spelling.
+    const bool foldsCase = std::filesystem::exists(folder / "save" / "ABCXYZ") &&
+                           std::filesystem::exists(folder / "save" / "abcxyz") &&
+                           std::filesystem::equivalent(folder / "save" / "ABCXYZ", folder / "save" / "abcxyz");
     std::set<std::string> expected = before;
+    std::set<std::string> folded;
     expected.insert("save");
     for (const NameCase& c : cases) {
-        if (c.valid) expected.insert("save/" + c.name);
+        std::string lower = c.name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (c.valid && (!foldsCase || folded.insert(lower).second)) expected.insert("save/" + c.name);
     }
     EXPECT_EQ(filesBelow(folder.path()), expected);
 }
