@@ -54,8 +54,11 @@ for part in $parts; do
   echo "=== $part"
   case "$part" in
     native)
-      # A real Zig for the portable compiler's tests, fetched once into the build folder.
+      # A real Zig for the portable compiler's tests, fetched once into the build
+      # folder. Its cache of the C and C++ libraries it builds for each target
+      # (minutes of work) outlives the clone, in the user's cache.
       "$root/tools/fetch-test-zig.sh" "$builds/zig-test" || { build_failed native; continue; }
+      export DM_TEST_ZIG_CACHE="${DM_TEST_ZIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/duskmere-tests/zig-cache}"
       configure_and_build "$builds/native" -DDM_TEST_ZIG_FOLDER="$builds/zig-test" || { build_failed native; continue; }
       run_ctest native "$builds/native" || status=1
       ;;

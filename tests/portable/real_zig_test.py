@@ -18,7 +18,7 @@ own DLLs and passes --verify under Wine with an X display.
     real_zig_test.py linux ZIG_FOLDER WORK DM_BUILDER DM_RECOMP SAMPLE_GDI KIT
     real_zig_test.py windows ZIG_FOLDER WORK DM_RECOMP TOOLCHAIN_TEXT MAKE_FOLDER SAMPLE KIT WINE_RUN WITH_XVFB
 
-ZIG_FOLDER holds zig/zig and Zig's cache (zig-cache), which later runs reuse."""
+ZIG_FOLDER holds zig/zig; Zig's cache is DM_TEST_ZIG_CACHE, or ZIG_FOLDER/zig-cache."""
 import hashlib
 import io
 import os
@@ -44,9 +44,11 @@ WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "winmm.
 
 
 def zig_environment(zig_folder):
-    """Zig's own cache in the build tree, apart from the user cache under test."""
-    return {"ZIG_GLOBAL_CACHE_DIR": str(Path(zig_folder) / "zig-cache"),
-            "ZIG_LOCAL_CACHE_DIR": str(Path(zig_folder) / "zig-cache")}
+    """Zig's own cache, apart from the user cache under test: DM_TEST_ZIG_CACHE
+    when set (tools/test-all.sh keeps it in the user's cache, so that later
+    runs skip Zig's build of its own libraries), else beside the Zig."""
+    cache = os.environ.get("DM_TEST_ZIG_CACHE") or str(Path(zig_folder) / "zig-cache")
+    return {"ZIG_GLOBAL_CACHE_DIR": cache, "ZIG_LOCAL_CACHE_DIR": cache}
 
 
 def run(command, **kwargs):
