@@ -8,16 +8,14 @@ include_guard(GLOBAL)
 
 function(dm_add_sample_game target work)
   set(sample ${PROJECT_SOURCE_DIR}/samples/game)
-  add_custom_command(OUTPUT ${work}/all_generated.cpp
+  add_custom_command(OUTPUT ${work}/generated/dispatch.cpp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}/generated
     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:dm-recomp> ${sample}/1ST_READ.BIN ${work}/generated
-    COMMAND ${CMAKE_COMMAND} -DGENERATED=${work}/generated -DOUT=${work}/all_generated.cpp
-            -P ${PROJECT_SOURCE_DIR}/tests/sh4/unity.cmake
-    DEPENDS dm-recomp ${sample}/1ST_READ.BIN ${PROJECT_SOURCE_DIR}/tests/sh4/unity.cmake
+    DEPENDS dm-recomp ${sample}/1ST_READ.BIN
     COMMENT "Translating the sample game for ${target}"
     VERBATIM)
-  set_source_files_properties(${work}/all_generated.cpp PROPERTIES COMPILE_OPTIONS "-O0;-w")
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/kit/game/main.cpp ${work}/all_generated.cpp)
-  target_link_libraries(${target} PRIVATE dm_game_core)
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/kit/game/main.cpp)
+  dm_add_translated_code(${target} ${work}/generated LEVEL 0 TRANSLATED_IN_BUILD)
+  target_link_libraries(${target} PRIVATE dm_game_core zr_sh4_runtime)
   dm_game_platform(${target})
 endfunction()

@@ -4,7 +4,7 @@
 # library, libm and libgcc, repeated), cut to each size. For every size and
 # compiler it translates the image with dm-recomp, configures a small CMake
 # project that adds the output to a program through the kit's own
-# dm_add_generated_sources (kit/cmake/generated.cmake) and links it with
+# dm_add_translated_code (kit/cmake/generated.cmake) and links it with
 # the kit's runtime, builds it with Ninja and two jobs, and reports the wall
 # time of the build, the CPU time (user + system) of each part's unit and the
 # peak memory (maximum resident set) of each compiler process.
@@ -29,7 +29,7 @@ for lib in libc.so.6 libm.so.6 libgcc_s.so.1; do
   sh4-linux-gnu-objcopy -O binary --only-section=.text "$sysroot/$lib" "$work/$lib.text"
 done
 
-# The project: the kit's runtime, its generated-sources function, a main.
+# The project: the kit's runtime, its translated-code function, a main.
 mkdir -p "$work/project"
 cat > "$work/project/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.20)
@@ -40,7 +40,7 @@ include("$root/kit/cmake/options.cmake")
 include("$root/kit/cmake/generated.cmake")
 add_subdirectory("$root/kit/sh4" sh4)
 add_executable(translated main.cpp)
-dm_add_generated_sources(translated "\${DM_GENERATED_DIR}")
+dm_add_translated_code(translated "\${DM_GENERATED_DIR}")
 target_link_libraries(translated PRIVATE zr_sh4_runtime)
 CMAKE
 cat > "$work/project/main.cpp" <<'CPP'

@@ -13,7 +13,7 @@
 #
 # Usage: bench/sh4/run-bench.sh [DM_RECOMP]
 # Environment: CXX (default c++), CC (default cc), RUNS (default 5),
-#              SH4_CXXFLAGS (default -O2, the kit's level) for the units,
+#              SH4_LEVEL (0, 1 or 2; default the players' level) for the units,
 #              PROGRAMS (default "mix loops").
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)

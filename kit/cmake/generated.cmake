@@ -1,39 +1,80 @@
-# The translator's output as part of a target.
+# The translator's output as part of a target. Every build of translated code
+# goes through dm_add_translated_code: the game, and every test program that
+# runs translated code, so that what the tests run is what players run.
+include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/generated_units.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake")
 
 # The kit's folder (the include root of the runtime's headers).
 get_filename_component(DM_KIT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-# dm_add_generated_sources(<target> <folder>)
-# Adds <folder>/dispatch.cpp and every <folder>/part_<k>.cpp to <target>.
+# The level at which players' builds compile the translated code.
+set(DM_TRANSLATED_CODE_LEVEL 2)
+
+# dm_add_translated_code(<target> <folder> [LEVEL <0|1|2>] [TRANSLATED_IN_BUILD])
+# Adds the translation in <folder> (dm-recomp's output: dispatch.cpp,
+# part_<k>.cpp, coverage.txt) to <target>, which must link zr_sh4_runtime:
+# dispatch.cpp as written, and one unit per part (generated_units.cmake).
+#
+# LEVEL is the optimisation level of the translated code, by default the
+# players' (DM_TRANSLATED_CODE_LEVEL); tests that check behaviour, not speed,
+# take 0, which compiles several times faster.
+#
+# Without TRANSLATED_IN_BUILD the translation is there when the project is
+# configured: the units are written then, into the build folder, and are
+# compiled in parallel with a precompiled header of the runtime, and a new
+# translation (other part files) configures again. With it, the translation
+# is written while the project builds, by a custom command of the calling
+# folder whose OUTPUT is <folder>/dispatch.cpp; the number of parts is not
+# known yet, so the units are written after it, and compiled as one file.
+#
 # The text is machine-written (its cases fall through, many locals go
 # unused), so warnings are off for these files only.
-function(dm_add_generated_sources target folder)
-  # The generated files are compiled through units of one part each (see
-  # generated_units.cmake), written into the build folder when the kit is
-  # configured; a new translation (other part files) configures again.
-  include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/generated_units.cmake")
-  file(GLOB parts CONFIGURE_DEPENDS "${folder}/part_*.cpp")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${folder}/dispatch.cpp")
-  dm_write_generated_units("${folder}" "${CMAKE_CURRENT_BINARY_DIR}/${target}_units" units)
-  # The units are a library of their own: their options differ from the
+function(dm_add_translated_code target folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "TRANSLATED_IN_BUILD" "LEVEL" "")
+  if(NOT DEFINED arg_LEVEL)
+    set(arg_LEVEL ${DM_TRANSLATED_CODE_LEVEL})
+  endif()
+  if(NOT arg_LEVEL MATCHES "^[012]$")
+    message(FATAL_ERROR "dm_add_translated_code: LEVEL is 0, 1 or 2, not '${arg_LEVEL}'")
+  endif()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_units")
+  set(units_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/generated_units.cmake")
+  if(arg_TRANSLATED_IN_BUILD)
+    add_custom_command(OUTPUT "${out}/all_units.cpp"
+      COMMAND ${CMAKE_COMMAND} -DGENERATED=${folder} -DOUT=${out} -P ${units_script}
+      DEPENDS "${folder}/dispatch.cpp" ${units_script}
+      COMMENT "Writing the units of the translation in ${folder}"
+      VERBATIM)
+    set(units "${out}/all_units.cpp")
+  else()
+    file(GLOB parts CONFIGURE_DEPENDS "${folder}/part_*.cpp")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${folder}/coverage.txt")
+    dm_write_generated_units("${folder}" "${out}" units)
+  endif()
+  # The translated code is a library of its own: its options differ from the
   # target's, and a precompiled header must be built with the options of the
   # units that use it.
-  set(library ${target}_generated)
-  add_library(${library} OBJECT ${units})
+  set(library ${target}_translated)
+  add_library(${library} OBJECT "${folder}/dispatch.cpp" ${units})
   target_link_libraries(${library} PRIVATE zr_sh4_runtime)
   if(MSVC)
-    target_compile_options(${library} PRIVATE /w /bigobj)
+    if(arg_LEVEL STREQUAL "0")
+      set(level /Od)
+    else()
+      set(level /O2)
+    endif()
+    target_compile_options(${library} PRIVATE /w /bigobj ${level})
   else()
-    # -O2 also in builds whose own level is -O3: on machine-written code the
-    # further passes cost compile time and win no run time.
-    target_compile_options(${library} PRIVATE -w -O2)
+    # The level also in builds whose own level is -O3: on machine-written
+    # code the further passes cost compile time and win no run time.
+    target_compile_options(${library} PRIVATE -w -O${arg_LEVEL})
   endif()
   # Every unit includes the same runtime headers, which cost about a second
   # of each unit's compile time; built once, they cost a tenth of that, on
   # compilers that can build them once (see precompiled_headers.cmake).
-  include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/precompiled_headers.cmake")
   dm_precompiled_headers_supported(precompile)
-  if(precompile)
+  if(precompile AND NOT arg_TRANSLATED_IN_BUILD)
     set(headers "")
     foreach(header IN LISTS DM_GENERATED_UNIT_HEADERS)
       if(header MATCHES "^<")

@@ -1,5 +1,4 @@
 #include "sh4/runner.hpp"
-#include "sh4/part_loop.hpp"
 
 #include <cstdio>
 #include <string>
@@ -35,19 +34,6 @@ std::uint32_t aliasFor(const ImageMapping& image, std::uint32_t pc) {
     const std::uint32_t mirror = (pc & ~Sh4Bus::kPhysicalMask) | (image.base & Sh4Bus::kPhysicalMask);
     if (pc - mirror < image.size) return mirror;
     return image.base;
-}
-
-void partNotInUnit(std::uint32_t pc) {
-    char text[96];
-    std::snprintf(text, sizeof text, "translated code entered a part outside its unit at 0x%08X", static_cast<unsigned>(pc));
-    throw std::logic_error(text);
-}
-
-void stopInsideImage(std::uint32_t stopBefore) {
-    char text[128];
-    std::snprintf(text, sizeof text, "runBlock of this build stops only outside the image, not at 0x%08X",
-                  static_cast<unsigned>(stopBefore));
-    throw std::logic_error(text);
 }
 
 void run(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image) {

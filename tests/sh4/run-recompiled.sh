@@ -19,7 +19,7 @@
 # Environment:
 #   DM_RECOMP     the translator (default: dm-recomp of build/, else on PATH)
 #   CXX           the host C++ compiler (default: c++)
-#   SH4_CXXFLAGS  flags for the generated code (default: -O2, as the kit)
+#   SH4_LEVEL     the generated code's optimisation level (default: the players')
 #   SH4_KEEP      a folder to keep the generated sources and program in
 set -eu
 

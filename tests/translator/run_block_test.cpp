@@ -1,5 +1,6 @@
 // Runs translated code on the kit runtime: the contract of runBlock for a
-// small image (data/run_block.bin, translated at build time).
+// small image (data/run_block.bin, translated at build time and built as the
+// game's translation is).
 //   position 0: mov #5,r1   1: add #1,r1   2: rts   3: nop
 //   position 4: shld r0,r1   5: rts   6: nop   7: shad r0,r1   8: rts   9..127: nop
 //   position 128: an illegal word   129: nop
@@ -63,9 +64,11 @@ TEST_F(RunBlockTest, EntersInTheMiddle) {
 }
 
 TEST_F(RunBlockTest, FallsOffThePageAndTheImage) {
+    // One call runs on while the code stays in the part: stopped at the next
+    // page's first address (an illegal word), it ends there.
     s.set_t(true);
-    EXPECT_TRUE(run(kBase + 18));
-    EXPECT_EQ(s.pc, kBase + 256);                   // first address of the next page
+    EXPECT_TRUE(run(kBase + 18, kBase, kBase + 256));
+    EXPECT_EQ(s.pc, kBase + 256);
     EXPECT_TRUE(s.t());
     EXPECT_TRUE(run(kBase + 258));
     EXPECT_EQ(s.pc, kBase + kSize);
