@@ -13,7 +13,8 @@
 # Environment: SIZES (MiB, or KiB with a k: "16k" is one part; default "1 4"),
 #              COMPILERS (default "clang++ g++"; a path to a script that runs
 #              "zig c++" with the portable compiler's options measures Zig),
-#              JOBS (default 2), BUILD_TYPE (default Release, as the builder).
+#              JOBS (default 2), BUILD_TYPE (default Release, as the builder),
+#              LEVEL (0, 1 or 2: the translated code's level; default the players').
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 recomp=${1:-$root/build/translator/sh4/dm-recomp}
@@ -40,7 +41,10 @@ include("$root/kit/cmake/options.cmake")
 include("$root/kit/cmake/generated.cmake")
 add_subdirectory("$root/kit/sh4" sh4)
 add_executable(translated main.cpp)
-dm_add_translated_code(translated "\${DM_GENERATED_DIR}")
+if(DEFINED DM_BENCH_LEVEL)
+  set(level LEVEL \${DM_BENCH_LEVEL})
+endif()
+dm_add_translated_code(translated "\${DM_GENERATED_DIR}" \${level})
 target_link_libraries(translated PRIVATE zr_sh4_runtime)
 CMAKE
 cat > "$work/project/main.cpp" <<'CPP'
@@ -83,13 +87,13 @@ for mib in ${SIZES:-1 4}; do
     rm -rf "$build"
     : > "$log"
     CXX=$cxx cmake -S "$work/project" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
-      -DDM_GENERATED_DIR="$work/generated" -DCMAKE_CXX_COMPILER_LAUNCHER="$work/timed.sh" > "$build.configure.log"
+      -DDM_GENERATED_DIR="$work/generated" -DCMAKE_CXX_COMPILER_LAUNCHER="$work/timed.sh" ${LEVEL:+-DDM_BENCH_LEVEL=$LEVEL} > "$build.configure.log"
     start=$(date +%s.%N)
     DM_BENCH_LOG=$log ninja -C "$build" -j "$jobs" translated > "$build.log"
     end=$(date +%s.%N)
-    median=$(awk '$1 ~ /_loop\.cpp$/ { print $2 + $3 }' "$log" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    median=$(awk '$1 ~ /_unit\.cpp$/ { print $2 + $3 }' "$log" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
     awk -v mib="$mib$(case $mib in *k) ;; *) echo " MiB" ;; esac)" -v cxx="$name" -v parts="$parts" -v median="$median" -v wall="$(awk "BEGIN { print $end - $start }")" '
-      $1 ~ /_loop\.cpp$/ { n++; cpu = $2 + $3; sum += cpu; if (cpu > most) most = cpu; if ($4 > peak) peak = $4 }
+      $1 ~ /_unit\.cpp$/ { n++; cpu = $2 + $3; sum += cpu; if (cpu > most) most = cpu; if ($4 > peak) peak = $4 }
       { if ($4 > allpeak) allpeak = $4 }
       END {
         printf "%s, %s, %d parts: build %.0f s wall (%.1f min); per part %.1f s CPU median, %.1f s mean, %.1f s most; peak memory %.0f MiB per part, %.0f MiB any compiler process\n",
