@@ -10,7 +10,9 @@ hands over a Duskmere.exe built from the kit and the sample game's translated
 boot file, so verify runs the real game (Wine's Vulkan, under the Xvfb that
 CTest starts for this test). A second run into the same folder carries the
 player's files over, and the new installation held open by another program
-delays the move into place without failing it.
+delays the move into place without failing it; a third, whose stage stays
+held for longer than the install tries, fails with one line and leaves the
+old installation and its save in place.
 
     windows_pipeline_test.py --builder dm-builder.exe --recomp dm-recomp.exe
         --game Duskmere.exe --cmake STANDIN.exe --helper pipeline_helper.exe
@@ -254,9 +256,46 @@ class WindowsPipeline(unittest.TestCase):
         self.assertFalse(os.path.exists(self.installed("player-notes.txt")))
         self.assertEqual(read(self.installed("instalacao.toml")), SAVES_DOCUMENTS.encode("ascii"))
 
+    def third_run_held_for_the_whole_run(self):
+        """Run three: the stage held open from the moment it is to move into
+        place until long after the install's attempts end. The run fails with
+        one line and Windows' own text, and the old installation is back in
+        place with the player's save."""
+        write(self.installed("save", "slot 1", "deep", "progress.sav"), b"kept while held")
+        log_lines_before = len(self.log())
+        paused = os.path.join(self.marks, "paused-3")
+        held = os.path.join(self.marks, "held-3")
+        builder = self.builder(DM_TEST_WAIT_AT="install-moved-aside", DM_TEST_PAUSE_FILE=win(paused),
+                               DM_TEST_RESUME_FILE=win(held))
+        while not os.path.exists(paused):
+            if builder.poll() is not None:
+                self.fail("the builder ended before it moved the old installation aside: %r" % (builder.communicate(),))
+            time.sleep(0.1)
+        stage = os.path.join(self.out, ".dm-build", "stage")
+        command, env = self.wine("hold-open", win(stage), "25", win(held))
+        locker = subprocess.Popen(command, env=env)
+        out, err = builder.communicate(timeout=600)
+        builder_ended_held = os.path.exists(held)
+        self.assertEqual(locker.wait(timeout=120), 0)
+        self.assertTrue(builder_ended_held, "the builder gave up only after the stage was let go")
+        prefix = "build failed: cannot move the package into place: "
+        self.assertEqual(builder.returncode, 1, out)
+        self.assertTrue(err.startswith(prefix) and err.endswith("\n") and err.count("\n") == 1, err)
+        reason = err[len(prefix):-1].strip()
+        self.assertTrue(reason, "the system's own text follows the colon")
+        log = self.log()[log_lines_before:]
+        self.assertEqual(log[-1], "error: cannot move the package into place: " + reason)
+        self.assertIn("the new package stays in " + win(stage), log)
+        self.assertIn("the old installation is back in " + win(self.installed()), log)
+        self.assertTrue(os.path.isdir(stage))
+        self.assertEqual([name for name in os.listdir(self.out) if name.startswith("Duskmere.old-")], [])
+        self.assertEqual(read(self.installed("Duskmere.exe")), read(ARGS.game))
+        self.assertEqual(read(self.installed("save", "slot 1", "deep", "progress.sav")), b"kept while held")
+
     def test_sample_disc_to_an_installed_game_twice(self):
         log_lines = self.first_run()
         self.second_run_with_a_held_file(log_lines)
+        self.third_run_held_for_the_whole_run()
 
 
 if __name__ == "__main__":
