@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from gui_driver import Session, read_bytes, winpath, write_bytes
@@ -344,6 +345,42 @@ class Cancelling(GuiTest):
         self.expect_cancelled(gui)
         gui.ask("close")  # after the end, closing closes
         self.assertEqual(gui.exit_code(), 1)
+
+
+    def test_automatic_build_cancelled_during_a_long_step_exits_1_and_leaves_no_process(self):
+        SESSION.install_visual_studio(wait=True)
+        out = os.path.join(self.temp, "out")
+        gui = self.start("--auto", "--disc", winpath(SESSION.disc), "--out", winpath(out))
+        self.wait_for_configure(gui)
+        self.assertTrue(session_processes(), "the waiting cmake runs under this session's folder")
+        gui.ask("close")  # as when the player closes the window
+        self.assertEqual(gui.exit_code(120), 1)
+        self.assertEqual(builder_log(out)[-1], "error: cancelled")
+        left = session_processes()
+        deadline = time.monotonic() + 10
+        while left and time.monotonic() < deadline:
+            time.sleep(0.2)
+            left = session_processes()
+        self.assertEqual(left, [], "processes left behind by the cancelled run")
+
+
+def session_processes():
+    """The command lines of the processes that run a program from this
+    session's folder (the window builder, the stand-in cmake and the shell
+    that starts it), as Wine shows them to the host."""
+    marker = os.path.basename(SESSION.temp)
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(os.path.join("/proc", pid, "cmdline"), "rb") as f:
+                line = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+        except OSError:
+            continue
+        if marker in line and "gui_probe" not in line and os.path.basename(__file__) not in line:
+            found.append(line)
+    return found
 
 
 def settings_file():
