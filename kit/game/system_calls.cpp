@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace dm::game {
 namespace {
@@ -14,6 +15,7 @@ using zr::sh4::Sh4State;
 
 constexpr const char* kNames[] = {"exit",       "write", "file size", "file read", "present",
                                   "input",      "ticks", "audio",     "save read", "save write"};
+static_assert(std::size(kNames) == kCallSaveWrite - kCallExit + 1, "one name per call of guest/contract.h");
 
 std::string callText(std::uint32_t number) {
     char text[16];
