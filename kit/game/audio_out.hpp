@@ -1,4 +1,6 @@
 #pragma once
+#include "game/guest/contract.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -6,7 +8,7 @@
 
 namespace dm::game {
 
-inline constexpr int kAudioRate = 22050; ///< signed 16-bit mono
+inline constexpr int kAudioRate = KIT_AUDIO_RATE; ///< signed 16-bit mono
 
 /// The platform's ordinary sound output. Never fails for want of a device:
 /// with no sound device, or muted, it takes samples and plays nothing.

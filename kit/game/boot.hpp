@@ -3,6 +3,7 @@
 // with.
 #include "game/disc_files.hpp"
 #include "game/disc_index.hpp"
+#include "game/guest/contract.h"
 #include "sh4/image.hpp"
 
 #include <cstdint>
@@ -11,15 +12,15 @@
 namespace dm::game {
 
 /// The boot file is copied here and entered at its first byte.
-inline constexpr std::uint32_t kBootAddress = 0x8C010000u;
+inline constexpr std::uint32_t kBootAddress = KIT_BOOT_ADDRESS;
 /// The top of RAM, the game's first stack pointer.
-inline constexpr std::uint32_t kStackTop = 0x8D000000u;
+inline constexpr std::uint32_t kStackTop = KIT_STACK_TOP;
 /// Privileged, register bank 0, interrupts masked.
-inline constexpr std::uint32_t kStartSr = 0x400000F0u;
-inline constexpr std::uint32_t kStartFpscr = 0x00040001u;
+inline constexpr std::uint32_t kStartSr = KIT_START_SR;
+inline constexpr std::uint32_t kStartFpscr = KIT_START_FPSCR;
 /// PR at the start: an rts from the entry comes back here, which ends the
 /// game with r0 as its exit code.
-inline constexpr std::uint32_t kReturnAddress = 0x8C000000u;
+inline constexpr std::uint32_t kReturnAddress = KIT_RETURN_ADDRESS;
 /// RAM from the boot address to the top.
 inline constexpr std::uint32_t kMaxBootSize = kStackTop - kBootAddress;
 

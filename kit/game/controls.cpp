@@ -1,6 +1,7 @@
 #include "game/controls.hpp"
 
 #include "game/disc_paths.hpp"
+#include "game/guest/contract.h"
 #include "game/text_file.hpp"
 
 #include <algorithm>
@@ -144,17 +145,23 @@ bool isHeld(const Controls& controls, Action action, const std::set<std::string>
 }
 
 std::uint32_t buttonWord(const Controls& controls, const std::set<std::string>& held) {
-    static constexpr Action kBits[] = {Action::Start, Action::A, Action::B, Action::X, Action::Y,
-                                       Action::PadUp, Action::PadDown, Action::PadLeft, Action::PadRight};
+    static constexpr struct {
+        Action action;
+        std::uint32_t bit;
+    } kButtons[] = {
+        {Action::Start, KIT_BUTTON_START}, {Action::A, KIT_BUTTON_A},         {Action::B, KIT_BUTTON_B},
+        {Action::X, KIT_BUTTON_X},         {Action::Y, KIT_BUTTON_Y},         {Action::PadUp, KIT_BUTTON_UP},
+        {Action::PadDown, KIT_BUTTON_DOWN}, {Action::PadLeft, KIT_BUTTON_LEFT}, {Action::PadRight, KIT_BUTTON_RIGHT},
+    };
     std::uint32_t word = 0;
-    for (std::size_t bit = 0; bit < std::size(kBits); ++bit) {
-        if (isHeld(controls, kBits[bit], held)) word |= 1u << bit;
+    for (const auto& button : kButtons) {
+        if (isHeld(controls, button.action, held)) word |= button.bit;
     }
     const auto x = static_cast<std::uint8_t>(
         axis(isHeld(controls, Action::StickLeft, held), isHeld(controls, Action::StickRight, held)));
     const auto y = static_cast<std::uint8_t>(
         axis(isHeld(controls, Action::StickUp, held), isHeld(controls, Action::StickDown, held)));
-    return word | std::uint32_t{x} << 16 | std::uint32_t{y} << 24;
+    return word | std::uint32_t{x} << KIT_STICK_X_SHIFT | std::uint32_t{y} << KIT_STICK_Y_SHIFT;
 }
 
 } // namespace dm::game

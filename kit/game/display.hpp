@@ -1,4 +1,6 @@
 #pragma once
+#include "game/guest/contract.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,8 +9,8 @@
 namespace dm::game {
 
 /// Largest frame the game may present.
-inline constexpr int kMaxFrameWidth = 640;
-inline constexpr int kMaxFrameHeight = 480;
+inline constexpr int kMaxFrameWidth = KIT_MAX_FRAME_WIDTH;
+inline constexpr int kMaxFrameHeight = KIT_MAX_FRAME_HEIGHT;
 
 struct DisplayOptions {
     std::string title = "Duskmere";

@@ -1,5 +1,7 @@
 #pragma once
 // The game's saves: where instalacao.toml puts them, and how they are kept.
+#include "game/guest/contract.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,7 +15,7 @@ namespace dm::game {
 
 inline constexpr const char* kInstallationFile = "instalacao.toml";
 /// Longest save name the game may use.
-inline constexpr std::size_t kMaxSaveName = 64;
+inline constexpr std::size_t kMaxSaveName = KIT_MAX_SAVE_NAME;
 
 /// A name that is a plain file name on every system: 1 to 64 letters,
 /// digits, '-', '_' and '.', starting with a letter or digit, not ending in

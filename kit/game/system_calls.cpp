@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace dm::game {
 namespace {
@@ -14,6 +15,7 @@ using zr::sh4::Sh4State;
 
 constexpr const char* kNames[] = {"exit",       "write", "file size", "file read", "present",
                                   "input",      "ticks", "audio",     "save read", "save write"};
+static_assert(std::size(kNames) == kCallSaveWrite - kCallExit + 1, "one name per call of guest/contract.h");
 
 std::string callText(std::uint32_t number) {
     char text[16];
@@ -75,7 +77,7 @@ std::uint32_t SystemCalls::call(Sh4State& s, Sh4Bus& bus, std::uint32_t number) 
 }
 
 std::uint32_t SystemCalls::write(Sh4State& s, Sh4Bus& bus) {
-    std::FILE* stream = s.r[4] == 1 ? services_.out : s.r[4] == 2 ? services_.err : nullptr;
+    std::FILE* stream = s.r[4] == KIT_STREAM_OUT ? services_.out : s.r[4] == KIT_STREAM_ERROR ? services_.err : nullptr;
     if (stream == nullptr) throw GameFault("no stream " + std::to_string(s.r[4]) + " (1 is output, 2 errors)");
     const std::uint8_t* bytes = guestBytes(bus, s.r[5], s.r[6]);
     if (s.r[6] != 0) std::fwrite(bytes, 1, s.r[6], stream);

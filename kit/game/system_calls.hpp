@@ -1,11 +1,13 @@
 #pragma once
 // The ten system calls a game makes with trapa #0x20 to #0x29: arguments in
 // r4 to r7, the result in r0, nothing else changed, execution going on after
-// the trapa. Addresses are SH-4 addresses in any RAM mirror.
+// the trapa. Addresses are SH-4 addresses in any RAM mirror. The numbers and
+// values are the guest programs' own header's (guest/contract.h).
 #include "game/audio_out.hpp"
 #include "game/disc_files.hpp"
 #include "game/frame_output.hpp"
 #include "game/frame_stats.hpp"
+#include "game/guest/contract.h"
 #include "game/player_input.hpp"
 #include "game/saves.hpp"
 #include "sh4/image.hpp"
@@ -17,20 +19,20 @@
 
 namespace dm::game {
 
-inline constexpr std::uint32_t kCallExit = 0x20;
-inline constexpr std::uint32_t kCallWrite = 0x21;
-inline constexpr std::uint32_t kCallFileSize = 0x22;
-inline constexpr std::uint32_t kCallFileRead = 0x23;
-inline constexpr std::uint32_t kCallPresent = 0x24;
-inline constexpr std::uint32_t kCallInput = 0x25;
-inline constexpr std::uint32_t kCallTicks = 0x26;
-inline constexpr std::uint32_t kCallAudio = 0x27;
-inline constexpr std::uint32_t kCallSaveRead = 0x28;
-inline constexpr std::uint32_t kCallSaveWrite = 0x29;
+inline constexpr std::uint32_t kCallExit = KIT_CALL_EXIT;
+inline constexpr std::uint32_t kCallWrite = KIT_CALL_WRITE;
+inline constexpr std::uint32_t kCallFileSize = KIT_CALL_FILE_SIZE;
+inline constexpr std::uint32_t kCallFileRead = KIT_CALL_FILE_READ;
+inline constexpr std::uint32_t kCallPresent = KIT_CALL_PRESENT;
+inline constexpr std::uint32_t kCallInput = KIT_CALL_INPUT;
+inline constexpr std::uint32_t kCallTicks = KIT_CALL_TICKS;
+inline constexpr std::uint32_t kCallAudio = KIT_CALL_AUDIO;
+inline constexpr std::uint32_t kCallSaveRead = KIT_CALL_SAVE_READ;
+inline constexpr std::uint32_t kCallSaveWrite = KIT_CALL_SAVE_WRITE;
 /// r0 of a call that found no such file or save, or could not write one.
-inline constexpr std::uint32_t kNoSuchFile = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kNoSuchFile = KIT_FAILED;
 /// Longest disc path a game may pass (the disc's own paths are shorter).
-inline constexpr std::size_t kMaxPath = 4608;
+inline constexpr std::size_t kMaxPath = KIT_MAX_PATH;
 
 /// What the calls reach.
 struct GameServices {

@@ -30,31 +30,16 @@ else
 fi
 
 CC=${SH4_CC:-sh4-linux-gnu-gcc}
-OBJCOPY=${SH4_OBJCOPY:-sh4-linux-gnu-objcopy}
 PYTHON=${PYTHON:-python3}
-for tool in "$CC" "$OBJCOPY" "$PYTHON"; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "build.sh: $tool not found" >&2; exit 2; }
-done
+command -v "$PYTHON" >/dev/null 2>&1 || { echo "build.sh: $PYTHON not found" >&2; exit 2; }
 
-# -m4 code keeps FPSCR.PR = 1 between float operations (start.S sets it).
-# -O0: at -O1 and above GCC 12's SH-specific T-bit pass (sh_treg_combine,
-# which no option turns off) drops some compare instructions before
-# conditional branches; memcpy's "n >> 2 == 0" test, for one, vanished and
-# the branch used a stale T bit. Sibling-call optimisation stays off (the
-# same compiler miscompiles loops made from tail calls) and no loop may turn
-# into a call of memset or memcpy, which are themselves such loops here.
-CFLAGS="-m4 -ml -O0 -nostdlib -ffreestanding -fno-builtin -fno-optimize-sibling-calls
-  -fno-tree-loop-distribute-patterns -fno-math-errno -fno-asynchronous-unwind-tables
-  -Wall -Wextra -Werror -Wa,--noexecstack"
-LDFLAGS="-Wl,--build-id=none -Wl,--no-warn-rwx-segments -Wl,-T,$here/sh4.ld"
-SOURCES="start.S main.c play.c sprites.c gfx.c sound.c save.c lib.c sys.c"
-
-(
-  cd "$here"
-  # shellcheck disable=SC2086 # the flag lists are meant to split
-  "$CC" $CFLAGS $LDFLAGS $SOURCES -lgcc -o "$work/mothmere.elf"
-)
-"$OBJCOPY" -O binary "$work/mothmere.elf" "$work/1ST_READ.BIN"
+# The kit's guest folder builds the boot file (the flags, and why, are
+# there). The sources are in link order, which places the functions: the
+# committed boot file has the kit's libc.c between save.c and lib.c.
+guest=$(cd "$here/../../kit/game/guest" && pwd)
+sh "$guest/build-boot-file.sh" "$work/1ST_READ.BIN" \
+  "$here/main.c" "$here/play.c" "$here/sprites.c" "$here/gfx.c" "$here/sound.c" "$here/save.c" \
+  "$guest/libc.c" "$here/lib.c" "$guest/sys.c"
 "$PYTHON" "$here/make-data.py" "$work/data"
 
 status=0

@@ -15,8 +15,8 @@ static u8 file_buffer[64 * 1024] __attribute__((aligned(4)));
 
 static u32 read_whole(const char* path) {
     u32 size = sys_file_size(path);
-    if (size == SYS_FAILED || size > sizeof file_buffer) return SYS_FAILED;
-    return sys_file_read(path, file_buffer, 0, size) == size ? size : SYS_FAILED;
+    if (size == KIT_FAILED || size > sizeof file_buffer) return KIT_FAILED;
+    return sys_file_read(path, file_buffer, 0, size) == size ? size : KIT_FAILED;
 }
 
 static u32 le16(const u8* p) { return (u32)p[0] | ((u32)p[1] << 8); }
@@ -33,7 +33,7 @@ static int load_font(void) {
 /* Header, palette, then (run, index) pairs that must fill the picture exactly. */
 static int load_title(void) {
     u32 size = read_whole("DATA/TITLE.BIN");
-    if (size == SYS_FAILED || size < 12 || memcmp(file_buffer, "PIC1", 4) != 0) return 0;
+    if (size == KIT_FAILED || size < 12 || memcmp(file_buffer, "PIC1", 4) != 0) return 0;
     u32 colours = le16(file_buffer + 8);
     if (le16(file_buffer + 4) != SCREEN_W || le16(file_buffer + 6) != SCREEN_H || colours == 0 || colours > 256 ||
         12 + colours * 2 > size)

@@ -1,18 +1,12 @@
-/* The little of a C library that the game needs, and its maths helpers. */
+/* The game's helpers: the kit's C library functions (libc.h), a random
+   generator and maths. */
 #ifndef MOTHMERE_LIB_H
 #define MOTHMERE_LIB_H
 
-#include "sys.h"
+#include "libc.h"
 
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 #define PI 3.14159265f
-
-/* GCC may call these for struct copies and clears even in freestanding code. */
-void* memcpy(void* d, const void* s, size_t n);
-void* memset(void* d, int c, size_t n);
-void* memmove(void* d, const void* s, size_t n);
-int memcmp(const void* a, const void* b, size_t n);
-size_t strlen(const char* s);
 
 /* Writes a line to the kit's error stream. */
 void say(const char* text);

@@ -68,8 +68,8 @@ static int step(u32 buttons, u32 pressed, u32 frame_number) {
     case TITLE:
         draw_title(frame_number);
         sound_tune(TUNE_TITLE);
-        if (pressed & BTN_START) {
-            if (buttons & BTN_B) return 0;
+        if (pressed & KIT_BUTTON_START) {
+            if (buttons & KIT_BUTTON_B) return 0;
             rng_seed(sys_ticks() * 2654435761u ^ frame_number);
             play_start();
             sound_tune(TUNE_PLAY);
@@ -83,7 +83,7 @@ static int step(u32 buttons, u32 pressed, u32 frame_number) {
         play_draw_status(high_score);
         if (play_over()) {
             finish_game();
-        } else if (pressed & BTN_START) {
+        } else if (pressed & KIT_BUTTON_START) {
             sound_effect(FX_PAUSE, 0);
             sound_tune(TUNE_NONE);
             enter(PAUSED);
@@ -93,9 +93,9 @@ static int step(u32 buttons, u32 pressed, u32 frame_number) {
         play_draw();
         play_draw_status(high_score);
         draw_panel("PAUSED", "ENTER TO GO ON", "X+ENTER FOR THE TITLE", "");
-        if (pressed & BTN_START) {
+        if (pressed & KIT_BUTTON_START) {
             sound_effect(FX_PAUSE, 0);
-            if (buttons & BTN_B) {
+            if (buttons & KIT_BUTTON_B) {
                 enter(TITLE);
             } else {
                 sound_tune(TUNE_PLAY);
@@ -111,7 +111,7 @@ static int step(u32 buttons, u32 pressed, u32 frame_number) {
         format_number(number, play_score(), 5);
         memcpy(line + 6, number, strlen(number) + 1);
         draw_panel("GAME OVER", line, new_record ? "NEW HIGH SCORE!" : "", "PRESS ENTER");
-        if (state_frames > 45 && (pressed & BTN_START)) enter(TITLE);
+        if (state_frames > 45 && (pressed & KIT_BUTTON_START)) enter(TITLE);
         break;
     }
     return 1;
@@ -122,10 +122,10 @@ int main(void) {
     high_score = save_load_high_score();
     char number[12];
     const char* hello = "mothmere: high score ";
-    sys_write(1, hello, strlen(hello));
+    sys_write(KIT_STREAM_OUT, hello, strlen(hello));
     format_number(number, high_score, 1);
-    sys_write(1, number, strlen(number));
-    sys_write(1, "\n", 1);
+    sys_write(KIT_STREAM_OUT, number, strlen(number));
+    sys_write(KIT_STREAM_OUT, "\n", 1);
 
     u32 held = 0, frame_number = 0;
     for (;;) {
@@ -137,6 +137,6 @@ int main(void) {
         sound_frame();
         frame_number = gfx_present();
     }
-    sys_write(1, "mothmere: goodbye\n", 18);
+    sys_write(KIT_STREAM_OUT, "mothmere: goodbye\n", 18);
     sys_exit(0);
 }

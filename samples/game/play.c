@@ -77,10 +77,10 @@ static void burst(float x, float y, u16 colour, int count, float speed) {
 /* The d-pad pushes at full strength; the stick pushes in proportion. */
 static void steer_moth(u32 buttons) {
     float ax = 0.0f, ay = 0.0f;
-    if (buttons & BTN_LEFT) ax -= 1.0f;
-    if (buttons & BTN_RIGHT) ax += 1.0f;
-    if (buttons & BTN_UP) ay -= 1.0f;
-    if (buttons & BTN_DOWN) ay += 1.0f;
+    if (buttons & KIT_BUTTON_LEFT) ax -= 1.0f;
+    if (buttons & KIT_BUTTON_RIGHT) ax += 1.0f;
+    if (buttons & KIT_BUTTON_UP) ay -= 1.0f;
+    if (buttons & KIT_BUTTON_DOWN) ay += 1.0f;
     s32 sx = (s8)(buttons >> 16), sy = (s8)(buttons >> 24);
     if (sx > 16 || sx < -16) ax += (float)sx / 127.0f;
     if (sy > 16 || sy < -16) ay += (float)sy / 127.0f;
@@ -238,7 +238,7 @@ void play_update(u32 buttons, u32 pressed) {
     ++g.frames;
     if (g.dash_cool) --g.dash_cool;
     if (g.lives) {
-        if ((pressed & BTN_A) && !g.dash_cool) dash();
+        if ((pressed & KIT_BUTTON_A) && !g.dash_cool) dash();
         steer_moth(buttons);
     } else {
         g.moth.y += 1.2f; /* the stung moth drops to the water */

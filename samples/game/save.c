@@ -17,7 +17,7 @@ static u32 check_of(const SaveData* s) { return (s->high_score * 2654435761u) ^ 
 u32 save_load_high_score(void) {
     SaveData s;
     u32 got = sys_save_read(SAVE_NAME, &s, sizeof s);
-    if (got == SYS_FAILED) return 0;
+    if (got == KIT_FAILED) return 0;
     if (got != sizeof s || memcmp(s.magic, "MMHI", 4) != 0 || s.version != SAVE_VERSION || s.check != check_of(&s)) {
         say("mothmere: the high-score save is damaged; starting from 0");
         return 0;

@@ -2,9 +2,12 @@
 
 #include "lib.h"
 
-#define RATE 22050
-/* 2^32 / RATE: phase step per hertz. */
+/* Phase step per hertz: a whole turn of the 32-bit phase, 2^32, in
+   KIT_AUDIO_RATE samples. Written out, as the boot file was built with it
+   (GCC's own division rounds to the float next to it); the assertion keeps
+   it to the rate. */
 #define STEP_PER_HZ 194783.18f
+_Static_assert((int)STEP_PER_HZ == (int)(4294967296.0f / KIT_AUDIO_RATE), "STEP_PER_HZ follows KIT_AUDIO_RATE");
 
 enum Wave { WAVE_PULSE, WAVE_SQUARE, WAVE_TRIANGLE, WAVE_NOISE };
 
@@ -170,7 +173,7 @@ void sound_frame(void) {
     }
     update_voices();
     /* 22050 / 60 = 367.5: odd frames carry the extra sample. */
-    u32 count = 367u + (frames++ & 1u);
+    u32 count = KIT_AUDIO_RATE / 60 + (frames++ & 1u);
     s32 gain[VOICES];
     for (int i = 0; i < VOICES; ++i) gain[i] = (s32)(voices[i].level * 2048.0f); /* 0..2048 */
     for (u32 n = 0; n < count; ++n) {

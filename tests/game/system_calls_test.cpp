@@ -105,6 +105,50 @@ protected:
     }
 };
 
+// Boot files carry these numbers and values in their code, and the ones on
+// a disc are never rebuilt: guest/contract.h may gain a call, never renumber
+// or change one, though the runtime and the repository's own programs would
+// follow it together.
+TEST(GuestContract, NumbersAreTheOnesBootFilesUse) {
+    const struct {
+        std::uint32_t header;
+        std::uint32_t used;
+        const char* name;
+    } kCalls[] = {
+        {KIT_CALL_EXIT, 0x20, "exit"},           {KIT_CALL_WRITE, 0x21, "write"},
+        {KIT_CALL_FILE_SIZE, 0x22, "file size"}, {KIT_CALL_FILE_READ, 0x23, "file read"},
+        {KIT_CALL_PRESENT, 0x24, "present"},     {KIT_CALL_INPUT, 0x25, "input"},
+        {KIT_CALL_TICKS, 0x26, "ticks"},         {KIT_CALL_AUDIO, 0x27, "audio"},
+        {KIT_CALL_SAVE_READ, 0x28, "save read"}, {KIT_CALL_SAVE_WRITE, 0x29, "save write"},
+    };
+    for (const auto& c : kCalls) {
+        EXPECT_EQ(c.header, c.used) << c.name;
+        EXPECT_STREQ(systemCallName(c.used), c.name);
+    }
+    EXPECT_STREQ(systemCallName(0x1F), "");
+    EXPECT_STREQ(systemCallName(0x2A), "");
+
+    const struct {
+        std::uint32_t header;
+        std::uint32_t used;
+        const char* name;
+    } kValues[] = {
+        {KIT_BOOT_ADDRESS, 0x8C010000u, "boot address"}, {KIT_STACK_TOP, 0x8D000000u, "stack top"},
+        {KIT_RETURN_ADDRESS, 0x8C000000u, "return address"}, {KIT_START_SR, 0x400000F0u, "SR"},
+        {KIT_START_FPSCR, 0x00040001u, "FPSCR"},          {KIT_FAILED, 0xFFFFFFFFu, "failed"},
+        {KIT_STREAM_OUT, 1, "stream out"},                 {KIT_STREAM_ERROR, 2, "stream error"},
+        {KIT_BUTTON_START, 1u << 0, "Start"},              {KIT_BUTTON_A, 1u << 1, "A"},
+        {KIT_BUTTON_B, 1u << 2, "B"},                      {KIT_BUTTON_X, 1u << 3, "X"},
+        {KIT_BUTTON_Y, 1u << 4, "Y"},                      {KIT_BUTTON_UP, 1u << 5, "up"},
+        {KIT_BUTTON_DOWN, 1u << 6, "down"},                {KIT_BUTTON_LEFT, 1u << 7, "left"},
+        {KIT_BUTTON_RIGHT, 1u << 8, "right"},              {KIT_STICK_X_SHIFT, 16, "stick x"},
+        {KIT_STICK_Y_SHIFT, 24, "stick y"},                {KIT_MAX_FRAME_WIDTH, 640, "frame width"},
+        {KIT_MAX_FRAME_HEIGHT, 480, "frame height"},       {KIT_AUDIO_RATE, 22050, "audio rate"},
+        {KIT_MAX_SAVE_NAME, 64, "save name"},
+    };
+    for (const auto& v : kValues) EXPECT_EQ(v.header, v.used) << v.name;
+}
+
 TEST_F(SystemCallsTest, ExitHaltsWithItsCode) {
     s.r[0] = 55;
     call(kCallExit, 9);

@@ -1,7 +1,10 @@
-/* The boot file is one flat image loaded at 0x8C010000 and entered at its
-   first byte, so the entry code (.text.start) comes first and every section
-   that holds bytes follows it back to back. .bss lies after the image's last
-   byte; start.S clears it. */
+/* The boot file is one flat image loaded at KIT_BOOT_ADDRESS and entered at
+   its first byte, so the entry code (.text.start) comes first and every
+   section that holds bytes follows it back to back. .bss lies after the
+   image's last byte; start.S clears it. This script goes through the C
+   preprocessor (build-boot-file.sh) so that the address is contract.h's. */
+#include "contract.h"
+
 OUTPUT_ARCH(sh)
 ENTRY(_start)
 PHDRS
@@ -10,7 +13,7 @@ PHDRS
 }
 SECTIONS
 {
-  . = 0x8C010000;
+  . = KIT_BOOT_ADDRESS;
   .text : { KEEP(*(.text.start)) *(.text .text.*) } :image
   .rodata : ALIGN(4) { *(.rodata .rodata.*) } :image
   /* libgcc's helpers may bring a GOT; it stays inside the image. */

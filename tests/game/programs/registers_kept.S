@@ -1,28 +1,10 @@
-/* Entry of the kit's test programs: the kit enters here with the stack at
-   the top of RAM and the return address in PR; main's result, returned from
-   here, is the exit code. FPSCR is set to what GCC's -m4 code expects
-   (double precision resting mode). The kit hands over zeroed RAM, and the
-   tests rely on it for .bss. */
-    .section .text.start, "ax"
-    .globl _start
-_start:
-    sts.l   pr, @-r15
-    mov.l   .Lfpscr, r0
-    lds     r0, fpscr
-    mov.l   .Lmain, r0
-    jsr     @r0
-    nop
-    lds.l   @r15+, pr
-    rts
-    nop
-    .align 2
-.Lfpscr: .long 0x00080000
-.Lmain:  .long main
+/* A check of the system calls' promise to keep every register but r0. */
+#include "contract.h"
 
 /* u32 registers_kept(u32 t): sets every register but r0 and r15 to a known
-   value and the T bit to t, makes the ticks call (trapa #0x26), and returns
-   0 when all of them, T included, came back unchanged, else the number of
-   the first register that changed plus 1 (16 for T). */
+   value and the T bit to t, makes the ticks call, and returns 0 when all of
+   them, T included, came back unchanged, else the number of the first
+   register that changed plus 1 (16 for T). */
     .text
     .globl registers_kept
 registers_kept:
@@ -50,7 +32,7 @@ registers_kept:
     mov     #12, r12
     mov     #13, r13
     mov     #14, r14
-    trapa   #0x26
+    trapa   #KIT_CALL_TICKS
     movt    r0
     mov.l   r0, @-r15       /* the T bit after the call */
     mov     #1, r0
