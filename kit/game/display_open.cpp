@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Display> openVulkanDisplay(const DisplayOptions& options, const std::string& vulkanLibrary) {
+std::unique_ptr<Display> openVulkanDisplayFrom(const DisplayOptions& options, const std::string& vulkanLibrary) {
     // Vulkan first: without it there is no point in showing a window.
     volkInitializeCustom(loadVulkanLibrary(vulkanLibrary));
     DisplayOptions checked = options;
@@ -55,7 +55,7 @@ std::unique_ptr<Display> openVulkanDisplay(const DisplayOptions& options, const 
 }
 
 std::unique_ptr<Display> openVulkanDisplay(const DisplayOptions& options) {
-    return openVulkanDisplay(options, defaultVulkanLibrary());
+    return openVulkanDisplayFrom(options, defaultVulkanLibrary());
 }
 
 } // namespace dm::game

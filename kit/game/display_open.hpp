@@ -16,7 +16,7 @@ std::unique_ptr<Display> openVulkanDisplay(const DisplayOptions& options);
 
 /// The same with the Vulkan loader library named: tests ask for a name that
 /// does not exist to see the failure a player without Vulkan gets.
-std::unique_ptr<Display> openVulkanDisplay(const DisplayOptions& options, const std::string& vulkanLibrary);
+std::unique_ptr<Display> openVulkanDisplayFrom(const DisplayOptions& options, const std::string& vulkanLibrary);
 
 /// The Vulkan loader's file name on this system: "vulkan-1.dll" or "libvulkan.so.1".
 const char* defaultVulkanLibrary();

@@ -96,7 +96,7 @@ TEST(DisplayOffScreen, FramesOutsideTheAllowedSizesAreRefusedWithOneLine) {
 TEST(DisplayOffScreen, AVulkanThatCannotBeLoadedIsNamedInOneLine) {
     const std::string missing = std::string("missing-") + defaultVulkanLibrary();
     try {
-        openVulkanDisplay(offScreen(), missing);
+        openVulkanDisplayFrom(offScreen(), missing);
         FAIL() << "a display opened without Vulkan";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Vulkan could not be loaded (" + missing + ")");
