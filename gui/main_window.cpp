@@ -5,6 +5,7 @@
 #include "gui/layout.hpp"
 #include "gui/platform.hpp"
 #include "gui/text_table.hpp"
+#include "game/installed_names.hpp"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -189,7 +190,7 @@ bool isChecked(Control control) {
 std::wstring installedProgramPath() {
     const std::wstring folder = controlText(Control::folderField);
     if (folder.empty()) return {};
-    return (std::filesystem::path(folder) / L"Duskmere" / L"Duskmere.exe").wstring();
+    return (std::filesystem::path(folder) / game::kInstallFolder / game::kGameProgram).wstring();
 }
 
 void layoutControls(int width, int height) {
@@ -214,9 +215,9 @@ void applyTexts() {
 void updateControlStates() {
     const MainWindow& state = mainWindow();
     const std::wstring folder = controlText(Control::folderField);
-    setText(Control::savesHint, isChecked(Control::savesBox)
-                                    ? text("saves.portable") + (std::filesystem::path(folder) / L"Duskmere" / L"save").wstring()
-                                    : text("saves.documents"));
+    const std::filesystem::path portableSaves = std::filesystem::path(folder) / game::kInstallFolder / game::kSavesFolder;
+    setText(Control::savesHint, isChecked(Control::savesBox) ? text("saves.portable") + portableSaves.wstring()
+                                                             : text("saves.documents"));
     setText(Control::compilerHint, text(visualStudioPresent() ? "compiler.vs" : "compiler.novs"));
     enable(Control::play, !folder.empty() && pathExists(installedProgramPath()) && !state.running);
     enable(Control::openFolder, pathExists(folder));

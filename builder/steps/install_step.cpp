@@ -1,13 +1,14 @@
-#include "builder/config.hpp"
 #include "builder/failure.hpp"
 #include "builder/file_output.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/run_context.hpp"
 #include "builder/steps/steps.hpp"
 #include "builder/test_hooks.hpp"
+#include "game/installed_names.hpp"
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -23,10 +24,10 @@ constexpr int kMoveAttempts = 21;
 /// The player's files that a new installation takes over from the old one;
 /// they replace what the game's test run may have written into the stage.
 void carryOver(const fs::path& from, const fs::path& stage, SavesLocation saves) {
-    if (fs::is_directory(from / "save")) {
-        fs::create_directories(stage / "save");
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from / "save")) {
-            const fs::path target = stage / "save" / fs::relative(entry.path(), from / "save");
+    if (fs::is_directory(from / game::kSavesFolder)) {
+        fs::create_directories(stage / game::kSavesFolder);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from / game::kSavesFolder)) {
+            const fs::path target = stage / game::kSavesFolder / fs::relative(entry.path(), from / game::kSavesFolder);
             if (entry.is_directory()) {
                 fs::create_directories(target);
             } else {
@@ -34,9 +35,9 @@ void carryOver(const fs::path& from, const fs::path& stage, SavesLocation saves)
             }
         }
     }
-    for (const char* name : {"controles.txt", "configuracoes.toml", "instalacao.toml"}) {
+    for (const char* name : {game::kControlsFile, game::kSettingsFile, game::kInstallationFile}) {
         if (!fs::exists(from / name)) continue;
-        if (std::string(name) == "instalacao.toml" && saves != SavesLocation::unchanged) continue;
+        if (std::string_view(name) == game::kInstallationFile && saves != SavesLocation::unchanged) continue;
         copyFile(from / name, stage / name);
     }
 }
@@ -103,7 +104,7 @@ std::error_code moveFolder(const fs::path& from, const fs::path& to) {
 } // namespace
 
 void installStep(RunContext& run) {
-    const fs::path installation = run.outputFolder / "Duskmere";
+    const fs::path installation = run.outputFolder / game::kInstallFolder;
     const fs::path stage = run.stageFolder();
     const bool installed = fs::exists(installation);
     std::optional<fs::path> recovered;
@@ -117,7 +118,7 @@ void installStep(RunContext& run) {
 
     const fs::path backup = backupFolderName(run.outputFolder);
     if (installed) {
-        if (!fs::exists(installation / config::gameFileName)) {
+        if (!fs::exists(installation / game::kGameProgram)) {
             throw Failure("refusing to replace " + port::pathUtf8(installation) + ": not a game installation");
         }
         if (const std::error_code error = moveFolder(installation, backup)) {
@@ -133,7 +134,7 @@ void installStep(RunContext& run) {
     if (fs::exists(backup)) fs::remove_all(backup);
     if (recovered) fs::remove_all(*recovered);
     fs::remove_all(run.discFolder());
-    run.installedExe = installation / config::gameFileName;
+    run.installedExe = installation / game::kGameProgram;
 }
 
 } // namespace dm::builder

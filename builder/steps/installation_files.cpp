@@ -2,6 +2,7 @@
 
 #include "builder/config.hpp"
 #include "builder/port/text_encoding.hpp"
+#include "game/installed_names.hpp"
 
 namespace dm::builder {
 
@@ -9,7 +10,7 @@ std::string readmeText() {
     return std::string("Duskmere Recompiled - instalado pelo Duskmere-Recompiler\n") +
            "Controles: Enter = Start, Z = A, X = B, A = X, S = Y, setas = analogico, I/J/K/L = direcional, "
            "Esc = sair.\n" +
-           "Som pelo dispositivo padrao do " + config::platformName + "; " + config::gameFileName +
+           "Som pelo dispositivo padrao do " + config::platformName + "; " + game::kGameProgram +
            " --mute desliga o som.\n" + "Os arquivos em data" + config::folderSeparator +
            " vem do seu disco; nao distribua esta pasta.\n";
 }

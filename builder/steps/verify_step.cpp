@@ -1,10 +1,10 @@
 #include "builder/active_cancel.hpp"
-#include "builder/config.hpp"
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/run_context.hpp"
 #include "builder/steps/steps.hpp"
 #include "builder/test_hooks.hpp"
+#include "game/installed_names.hpp"
 
 #include <condition_variable>
 #include <mutex>
@@ -70,7 +70,7 @@ private:
 
 void verifyStep(RunContext& run) {
     const std::filesystem::path stage = run.stageFolder();
-    const std::vector<std::wstring> arguments{port::pathWide(stage / config::gameFileName), L"--verify"};
+    const std::vector<std::wstring> arguments{port::pathWide(stage / game::kGameProgram), L"--verify"};
     const auto limit = testLimit("DM_TEST_VERIFY_SECONDS", 120s);
     std::string output;
     std::int32_t exitCode = 0;
@@ -85,7 +85,7 @@ void verifyStep(RunContext& run) {
                 " seconds: ended");
         throw Failure(kVerifyFailed);
     }
-    if (exitCode != 0 || output.find("verify ok") == std::string::npos) throw Failure(kVerifyFailed);
+    if (exitCode != 0 || output.find(game::kVerifyOk) == std::string::npos) throw Failure(kVerifyFailed);
 }
 
 } // namespace dm::builder

@@ -2,6 +2,7 @@
 
 #include "game/disc_paths.hpp"
 #include "game/guest/contract.h"
+#include "game/key_names.hpp"
 #include "game/text_file.hpp"
 
 #include <algorithm>
@@ -32,32 +33,6 @@ constexpr ActionRow kActions[kActionCount] = {
     {Action::StickRight, "analogico_direita", "Right"},
     {Action::Quit, "sair", "Escape"},
 };
-
-/// The names KeyEvent reports, in their written case.
-std::vector<std::string> knownKeys() {
-    std::vector<std::string> keys = {"Enter", "Escape", "Space", "Tab", "Backspace", "Up", "Down", "Left",
-                                     "Right", "LShift", "RShift", "LCtrl", "RCtrl", "LAlt", "RAlt"};
-    for (int i = 1; i <= 12; ++i) {
-        // Appended, not "F" + text: GCC 12 at -O3 warns falsely (-Wrestrict) about that operator.
-        std::string key = "F";
-        key += std::to_string(i);
-        keys.push_back(key);
-    }
-    for (char c = 'A'; c <= 'Z'; ++c) keys.push_back(std::string(1, c));
-    for (char c = '0'; c <= '9'; ++c) keys.push_back(std::string(1, c));
-    return keys;
-}
-
-/// A key name as KeyEvent spells it, matched without regard to case; empty
-/// when there is no such key.
-std::string canonicalKey(std::string_view name) {
-    static const std::vector<std::string> keys = knownKeys();
-    const std::string folded = foldCase(name);
-    for (const std::string& key : keys) {
-        if (foldCase(key) == folded) return key;
-    }
-    return {};
-}
 
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> items;
@@ -119,9 +94,9 @@ Controls parseControls(std::string_view text, std::vector<std::string>& problems
         }
         std::vector<std::string> keys;
         for (const std::string& name : splitList(entry.value)) {
-            const std::string key = canonicalKey(name);
+            const std::string_view key = findKeyName(name);
             if (key.empty()) problems.push_back(where + "unknown key \"" + name + "\", ignored");
-            else keys.push_back(key);
+            else keys.emplace_back(key);
         }
         controls.keys[static_cast<std::size_t>(row->action)] = std::move(keys);
     }
@@ -129,14 +104,7 @@ Controls parseControls(std::string_view text, std::vector<std::string>& problems
 }
 
 Controls loadControls(const std::filesystem::path& folder) {
-    const std::filesystem::path file = folder / kControlsFile;
-    if (!writeDefaultFile(file, defaultControlsText())) {
-        reportProblems({std::string("cannot write the default ") + kControlsFile});
-    }
-    std::vector<std::string> problems;
-    const Controls controls = parseControls(readTextFile(file).value_or(std::string{}), problems);
-    reportProblems(problems);
-    return controls;
+    return loadPlayerFile(folder / kControlsFile, defaultControlsText(), parseControls);
 }
 
 bool isHeld(const Controls& controls, Action action, const std::set<std::string>& held) {

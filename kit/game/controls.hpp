@@ -1,6 +1,8 @@
 #pragma once
 // The keyboard as the game's pad: controles.txt in the game's folder binds
 // keys to the pad's buttons, its analog stick and quitting.
+#include "game/installed_names.hpp"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +13,6 @@
 
 namespace dm::game {
 
-inline constexpr const char* kControlsFile = "controles.txt";
-
 enum class Action {
     Start, A, B, X, Y,
     PadUp, PadDown, PadLeft, PadRight,
@@ -21,7 +21,7 @@ enum class Action {
 };
 inline constexpr std::size_t kActionCount = 14;
 
-/// The keys bound to each action, by the names KeyEvent uses.
+/// The keys bound to each action, by their names in key_names.hpp.
 struct Controls {
     std::array<std::vector<std::string>, kActionCount> keys;
 };

@@ -1,8 +1,9 @@
 #pragma once
+// The game's picture as the game sees it: frames in, key events out. The
+// Vulkan display behind it is opened by display_open.hpp.
 #include "game/guest/contract.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,27 +20,19 @@ struct DisplayOptions {
     bool offScreen = false;  ///< render into an off-screen image only (no window), e.g. for --verify
 };
 
-/// A key as the window reports it, named as controles.txt spells keys:
-/// "Enter", "Escape", "Space", "Tab", "Backspace", "Up", "Down", "Left", "Right",
-/// "F1".."F12", "A".."Z", "0".."9", "LShift", "RShift", "LCtrl", "RCtrl", "LAlt", "RAlt".
-/// Keys without such a name are not reported.
+/// A key as the window reports it, by its name in key_names.hpp (as
+/// controles.txt spells it). Keys without such a name are not reported.
 struct KeyEvent {
     std::string key;
     bool down = false;
     bool alt = false;        ///< an Alt key was held (for Alt+Enter)
 };
 
-/// The game's picture: a window (or an off-screen image) with a Vulkan device that
-/// shows RGB565 frames scaled to keep their 4:3 shape (black bars where needed).
+/// The game's picture: a window (or an off-screen image) that shows RGB565
+/// frames scaled to keep their 4:3 shape (black bars where needed).
 class Display {
 public:
     virtual ~Display() = default;
-
-    /// Loads Vulkan at run time (vulkan-1.dll / libvulkan.so.1), opens the window
-    /// (or, with offScreen or when there is no display to open one on, an
-    /// off-screen image) and the device. Throws std::runtime_error with one line
-    /// saying what failed, e.g. "Vulkan could not be loaded (libvulkan.so.1)".
-    static std::unique_ptr<Display> open(const DisplayOptions& options);
 
     /// Uploads one frame of width x height RGB565 pixels (rows packed), scales
     /// it into the window and shows it. Does not wait for a 1/60 s tick (the

@@ -2,6 +2,7 @@
 // whichever window system it runs on. SDL2 is reached only through the
 // library loaded at run time (sdl_library.hpp).
 #include "game/display_window.hpp"
+#include "game/key_names.hpp"
 #include "game/sdl_library.hpp"
 
 #include <stdexcept>
@@ -9,32 +10,27 @@
 namespace dm::game {
 namespace {
 
-/// The key's name as controles.txt spells it, or empty for keys it does not name.
-std::string keyName(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return std::string(1, char('A' + (key - SDLK_a)));
-    if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, char('0' + (key - SDLK_0)));
-    if (key >= SDLK_F1 && key <= SDLK_F12) {
-        // Appended, not "F" + ...: GCC 12 at -O3 warns (-Wrestrict) on that form.
-        std::string name = "F";
-        name += std::to_string(1 + (key - SDLK_F1));
-        return name;
-    }
+/// The key's name (key_names.hpp), or empty for keys the game does not name.
+std::string_view sdlKeyName(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return letterKeyName(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return digitKeyName(key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return functionKeyName(1 + (key - SDLK_F1));
     switch (key) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
-    case SDLK_ESCAPE: return "Escape";
-    case SDLK_SPACE: return "Space";
-    case SDLK_TAB: return "Tab";
-    case SDLK_BACKSPACE: return "Backspace";
-    case SDLK_UP: return "Up";
-    case SDLK_DOWN: return "Down";
-    case SDLK_LEFT: return "Left";
-    case SDLK_RIGHT: return "Right";
-    case SDLK_LSHIFT: return "LShift";
-    case SDLK_RSHIFT: return "RShift";
-    case SDLK_LCTRL: return "LCtrl";
-    case SDLK_RCTRL: return "RCtrl";
-    case SDLK_LALT: return "LAlt";
-    case SDLK_RALT: return "RAlt";
+    case SDLK_RETURN: case SDLK_KP_ENTER: return keyName(Key::Enter);
+    case SDLK_ESCAPE: return keyName(Key::Escape);
+    case SDLK_SPACE: return keyName(Key::Space);
+    case SDLK_TAB: return keyName(Key::Tab);
+    case SDLK_BACKSPACE: return keyName(Key::Backspace);
+    case SDLK_UP: return keyName(Key::Up);
+    case SDLK_DOWN: return keyName(Key::Down);
+    case SDLK_LEFT: return keyName(Key::Left);
+    case SDLK_RIGHT: return keyName(Key::Right);
+    case SDLK_LSHIFT: return keyName(Key::LShift);
+    case SDLK_RSHIFT: return keyName(Key::RShift);
+    case SDLK_LCTRL: return keyName(Key::LCtrl);
+    case SDLK_RCTRL: return keyName(Key::RCtrl);
+    case SDLK_LALT: return keyName(Key::LAlt);
+    case SDLK_RALT: return keyName(Key::RAlt);
     default: return {};
     }
 }
@@ -97,9 +93,9 @@ public:
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 closeRequested = true;
             } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0) {
-                std::string name = keyName(event.key.keysym.sym);
+                const std::string_view name = sdlKeyName(event.key.keysym.sym);
                 if (!name.empty()) {
-                    keys.push_back({name, event.type == SDL_KEYDOWN, (event.key.keysym.mod & KMOD_ALT) != 0});
+                    keys.push_back({std::string(name), event.type == SDL_KEYDOWN, (event.key.keysym.mod & KMOD_ALT) != 0});
                 }
             }
         }

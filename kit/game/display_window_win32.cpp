@@ -1,5 +1,6 @@
 // The game's window on Windows: a plain Win32 window with a Vulkan surface.
 #include "game/display_window.hpp"
+#include "game/key_names.hpp"
 
 #include <windows.h>
 
@@ -13,33 +14,28 @@ namespace {
 const wchar_t* const kClassName = L"DuskmereGameWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 
-/// The key's name as controles.txt spells it, or empty for keys it does not name.
-std::string keyName(WPARAM key, LPARAM flags) {
+/// The key's name (key_names.hpp), or empty for keys the game does not name.
+std::string_view win32KeyName(WPARAM key, LPARAM flags) {
     const bool extended = ((flags >> 24) & 1) != 0;
-    if (key >= 'A' && key <= 'Z') return std::string(1, char(key));
-    if (key >= '0' && key <= '9') return std::string(1, char(key));
-    if (key >= VK_F1 && key <= VK_F12) {
-        // Appended, not "F" + ...: GCC 12 at -O3 warns (-Wrestrict) on that form.
-        std::string name = "F";
-        name += std::to_string(1 + (key - VK_F1));
-        return name;
-    }
+    if (key >= 'A' && key <= 'Z') return letterKeyName(int(key - 'A'));
+    if (key >= '0' && key <= '9') return digitKeyName(int(key - '0'));
+    if (key >= VK_F1 && key <= VK_F12) return functionKeyName(int(1 + (key - VK_F1)));
     switch (key) {
-    case VK_RETURN: return "Enter";
-    case VK_ESCAPE: return "Escape";
-    case VK_SPACE: return "Space";
-    case VK_TAB: return "Tab";
-    case VK_BACK: return "Backspace";
-    case VK_UP: return "Up";
-    case VK_DOWN: return "Down";
-    case VK_LEFT: return "Left";
-    case VK_RIGHT: return "Right";
+    case VK_RETURN: return keyName(Key::Enter);
+    case VK_ESCAPE: return keyName(Key::Escape);
+    case VK_SPACE: return keyName(Key::Space);
+    case VK_TAB: return keyName(Key::Tab);
+    case VK_BACK: return keyName(Key::Backspace);
+    case VK_UP: return keyName(Key::Up);
+    case VK_DOWN: return keyName(Key::Down);
+    case VK_LEFT: return keyName(Key::Left);
+    case VK_RIGHT: return keyName(Key::Right);
     case VK_SHIFT: {  // both Shift keys share one code; the scan code tells them apart
         UINT scanCode = (flags >> 16) & 0xFF;
-        return MapVirtualKeyW(scanCode, MAPVK_VSC_TO_VK_EX) == VK_RSHIFT ? "RShift" : "LShift";
+        return keyName(MapVirtualKeyW(scanCode, MAPVK_VSC_TO_VK_EX) == VK_RSHIFT ? Key::RShift : Key::LShift);
     }
-    case VK_CONTROL: return extended ? "RCtrl" : "LCtrl";
-    case VK_MENU: return extended ? "RAlt" : "LAlt";
+    case VK_CONTROL: return keyName(extended ? Key::RCtrl : Key::LCtrl);
+    case VK_MENU: return keyName(extended ? Key::RAlt : Key::LAlt);
     default: return {};
     }
 }
@@ -127,8 +123,8 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         const bool repeat = down && (lParam & (LPARAM(1) << 30)) != 0;
         const bool alt = GetKeyState(VK_MENU) < 0;
-        std::string name = keyName(wParam, lParam);
-        if (!repeat && !name.empty()) keys_.push_back({name, down, alt});
+        const std::string_view name = win32KeyName(wParam, lParam);
+        if (!repeat && !name.empty()) keys_.push_back({std::string(name), down, alt});
         // Alt+F4 still closes; other Alt and F10 presses must not open the (absent) menu.
         if (wParam == VK_F4 && alt) break;
         return 0;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,5 @@ private:
     bool overlay_ = false;
     FrameEnd ended_ = FrameEnd::None;
 };
-
-/// Compares a frame with what the device read back (0x00RRGGBB per pixel):
-/// each channel must match the 565 value widened to 8 bits within the
-/// rounding of that widening. Returns the first difference as a message.
-std::optional<std::string> compareReadBack(const std::vector<std::uint16_t>& frame, int width, int height,
-                                           const std::vector<std::uint32_t>& readBack);
 
 } // namespace dm::game

@@ -17,9 +17,8 @@ namespace dm::game {
 namespace {
 
 std::unique_ptr<SaveStore> openSaves(const std::filesystem::path& folder, bool verify) {
-    std::vector<std::string> problems;
-    const SaveLocation location = parseSaveLocation(readTextFile(folder / kInstallationFile), problems);
-    reportProblems(problems);
+    // No default: the builder writes instalacao.toml when the player chose.
+    const SaveLocation location = loadPlayerFile(folder / kInstallationFile, std::nullopt, parseSaveLocation);
     std::filesystem::path saves;
     try {
         saves = savesFolder(folder, location);

@@ -2,7 +2,7 @@
 // the platform layer's window and sound.
 #include "game/audio_out.hpp"
 #include "game/console_output.hpp"
-#include "game/display.hpp"
+#include "game/display_open.hpp"
 #include "game/game.hpp"
 #include "game/host_files.hpp"
 #include "game/options.hpp"
@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Duskmere: %s\n", e.what());
         return dm::game::kFaultExitCode;
     }
-    const dm::game::Platform platform{&dm::game::Display::open, &dm::game::AudioOut::open};
+    const dm::game::Platform platform{&dm::game::openVulkanDisplay, &dm::game::AudioOut::open};
     return dm::game::runGame(*options, folder, platform, dm::image::runBlock);
 }

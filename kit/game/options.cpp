@@ -1,5 +1,7 @@
 #include "game/options.hpp"
 
+#include "game/installed_names.hpp"
+
 #include <charconv>
 
 namespace dm::game {
@@ -28,9 +30,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 }
 
 std::string usageText() {
-    return "usage: Duskmere [--mute] [--verify] [--frames N] [--no-wait] [--stats]\n"
-           "  --mute      no sound\n"
-           "  --verify    show the first frame off-screen, check it, print \"verify ok\" and exit\n"
+    return std::string("usage: Duskmere [--mute] [--verify] [--frames N] [--no-wait] [--stats]\n"
+                       "  --mute      no sound\n"
+                       "  --verify    show the first frame off-screen, check it, print \"") +
+           kVerifyOk + "\" and exit\n"
            "  --frames N  exit after N frames and print where the time went\n"
            "  --no-wait   do not wait for the 60 Hz frame tick (for measuring)\n"
            "  --stats     print where the time went at the end\n";

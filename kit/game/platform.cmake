@@ -22,8 +22,7 @@ enable_language(C)
 set_source_files_properties(${DM_KIT_DIR}/third_party/volk/volk.c PROPERTIES COMPILE_OPTIONS "-w")
 
 add_library(dm_game_platform STATIC
-  ${DM_GAME_PLATFORM_DIR}/display.cpp
-  ${DM_GAME_PLATFORM_DIR}/display_check.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_open.cpp
   ${DM_GAME_PLATFORM_DIR}/display_device.cpp
   ${DM_GAME_PLATFORM_DIR}/display_renderer.cpp
   ${DM_GAME_PLATFORM_DIR}/display_swapchain.cpp

@@ -41,10 +41,9 @@ bool isValidSaveName(std::string_view name) {
     return name.back() != '.' && !isDeviceName(name);
 }
 
-SaveLocation parseSaveLocation(const std::optional<std::string>& text, std::vector<std::string>& problems) {
-    if (!text) return SaveLocation::Installation;
+SaveLocation parseSaveLocation(std::string_view text, std::vector<std::string>& problems) {
     SaveLocation location = SaveLocation::Installation;
-    KeyValueText parsed = parseKeyValueText(*text, kInstallationFile);
+    KeyValueText parsed = parseKeyValueText(text, kInstallationFile);
     problems.insert(problems.end(), parsed.problems.begin(), parsed.problems.end());
     for (const KeyValue& entry : parsed.entries) {
         if (entry.key != "saves") continue;
@@ -61,7 +60,7 @@ SaveLocation parseSaveLocation(const std::optional<std::string>& text, std::vect
 }
 
 std::filesystem::path savesFolder(const std::filesystem::path& gameFolder, SaveLocation location) {
-    return location == SaveLocation::Documents ? documentsSavesFolder() : gameFolder / "save";
+    return location == SaveLocation::Documents ? documentsSavesFolder() : gameFolder / kSavesFolder;
 }
 
 std::optional<std::vector<std::uint8_t>> FolderSaves::read(const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 // The game's saves: where instalacao.toml puts them, and how they are kept.
 #include "game/guest/contract.h"
+#include "game/installed_names.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +14,6 @@
 
 namespace dm::game {
 
-inline constexpr const char* kInstallationFile = "instalacao.toml";
 /// Longest save name the game may use.
 inline constexpr std::size_t kMaxSaveName = KIT_MAX_SAVE_NAME;
 
@@ -25,11 +25,11 @@ bool isValidSaveName(std::string_view name);
 enum class SaveLocation { Installation, Documents };
 
 /// The `saves` key of instalacao.toml's text: "instalacao" or "documentos".
-/// No file, no key or a bad value (reported in `problems`) mean the
-/// installation's folder.
-SaveLocation parseSaveLocation(const std::optional<std::string>& text, std::vector<std::string>& problems);
+/// No text (no file), no key or a bad value (reported in `problems`) mean
+/// the installation's folder.
+SaveLocation parseSaveLocation(std::string_view text, std::vector<std::string>& problems);
 
-/// The saves folder for a location: `save` in the game's folder, or the
+/// The saves folder for a location: kSavesFolder in the game's folder, or the
 /// documents folder of host_files.hpp.
 std::filesystem::path savesFolder(const std::filesystem::path& gameFolder, SaveLocation location);
 

@@ -56,14 +56,7 @@ Settings parseSettings(std::string_view text, std::vector<std::string>& problems
 }
 
 Settings loadSettings(const std::filesystem::path& folder) {
-    const std::filesystem::path file = folder / kSettingsFile;
-    if (!writeDefaultFile(file, defaultSettingsText())) {
-        reportProblems({std::string("cannot write the default ") + kSettingsFile});
-    }
-    std::vector<std::string> problems;
-    const Settings settings = parseSettings(readTextFile(file).value_or(std::string{}), problems);
-    reportProblems(problems);
-    return settings;
+    return loadPlayerFile(folder / kSettingsFile, defaultSettingsText(), parseSettings);
 }
 
 } // namespace dm::game

@@ -1,13 +1,13 @@
 #pragma once
 // The player's settings, configuracoes.toml in the game's folder.
+#include "game/installed_names.hpp"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dm::game {
-
-inline constexpr const char* kSettingsFile = "configuracoes.toml";
 
 struct Settings {
     int scale = 2;          ///< window = 320x240 times this, 1..6

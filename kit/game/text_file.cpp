@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -93,11 +94,19 @@ KeyValueText parseKeyValueText(std::string_view text, std::string_view fileName)
 }
 
 std::optional<std::string> readTextFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    // A folder opens as a file on some systems, and only reading it fails
+    // (with an exception from the stream's buffer).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 bool writeDefaultFile(const std::filesystem::path& file, std::string_view text) {
@@ -107,6 +116,19 @@ bool writeDefaultFile(const std::filesystem::path& file, std::string_view text) 
     out << text;
     out.close();
     return static_cast<bool>(out);
+}
+
+std::string readPlayerFile(const std::filesystem::path& file, std::optional<std::string_view> defaultText,
+                           std::vector<std::string>& problems) {
+    if (defaultText && !writeDefaultFile(file, *defaultText)) {
+        problems.push_back("cannot write the default " + file.filename().string());
+    }
+    std::optional<std::string> text = readTextFile(file);
+    std::error_code error;
+    if (!text && std::filesystem::exists(file, error)) {
+        problems.push_back("cannot read " + file.filename().string() + "; its defaults used");
+    }
+    return std::move(text).value_or(std::string{});
 }
 
 void reportProblems(const std::vector<std::string>& problems) {

@@ -40,4 +40,25 @@ bool writeDefaultFile(const std::filesystem::path& file, std::string_view text);
 /// Prints each problem as one line on standard error.
 void reportProblems(const std::vector<std::string>& problems);
 
+/// The text of a player's file beside the game, empty when it is missing or
+/// cannot be read. A missing file with a `defaultText` gets that written
+/// first (and its text read back); a file the player has is never replaced.
+/// A default that cannot be written adds "cannot write the default <name>"
+/// to `problems`, a file there that cannot be read (a folder in its place)
+/// "cannot read <name>; its defaults used".
+std::string readPlayerFile(const std::filesystem::path& file, std::optional<std::string_view> defaultText,
+                           std::vector<std::string>& problems);
+
+/// What a player's file says: readPlayerFile's text turned into a value by
+/// `parse(text, problems)` (which uses its defaults for lines it cannot
+/// take), every problem printed as one line on standard error.
+template <typename Parse>
+auto loadPlayerFile(const std::filesystem::path& file, std::optional<std::string_view> defaultText, Parse parse) {
+    std::vector<std::string> problems;
+    const std::string text = readPlayerFile(file, defaultText, problems);
+    auto value = parse(std::string_view(text), problems);
+    reportProblems(problems);
+    return value;
+}
+
 } // namespace dm::game

@@ -25,7 +25,7 @@ struct FakeDisplayLog {
     bool closeOnPoll = false;
     /// readBack returns this when set, else the frame widened by bit copying.
     std::vector<std::uint32_t> readBack;
-    std::string openError; ///< Display::open throws this when set
+    std::string openError; ///< opening the display throws this when set
 };
 
 class FakeDisplay : public Display {

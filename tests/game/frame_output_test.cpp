@@ -71,16 +71,6 @@ TEST_F(FrameOutputTest, VerifyFailsWhenThePixelsDidNotArrive) {
     EXPECT_THROW(present(), GameFault);
 }
 
-TEST(CompareReadBackTest, AllowsTheRoundingOfWidening) {
-    const std::vector<std::uint16_t> frame = {0x0841, 0x8410};
-    // 565 (1, 2, 1) widens to (8, 8, 8) by bit copying and by rounding.
-    EXPECT_FALSE(compareReadBack(frame, 2, 1, {0x080808, 0x848284}));
-    EXPECT_FALSE(compareReadBack(frame, 2, 1, {0x0A0808, 0x848284}));
-    EXPECT_TRUE(compareReadBack(frame, 2, 1, {0x100808, 0x848284}));
-    EXPECT_TRUE(compareReadBack(frame, 2, 1, {0x080808, 0x848200}));
-    EXPECT_TRUE(compareReadBack(frame, 1, 1, {0x080808, 0x848284}));
-}
-
 TEST_F(FrameOutputTest, TheFrameLimitEndsTheGame) {
     options.frameLimit = 2;
     present();

@@ -28,14 +28,13 @@ TEST(SaveNameTest, PlainFileNamesOnly) {
 
 TEST(SaveLocationTest, InstalacaoTomlValues) {
     struct Case {
-        std::optional<std::string> text;
+        std::string text; ///< empty: no file (see PlayerFileTest)
         SaveLocation location;
         std::size_t problems;
     };
     const std::string written = "# Duskmere: onde ficam os saves. \"instalacao\" = pasta save do jogo;\r\n"
                                 "# \"documentos\" = Documentos\\Vellport\\Duskmere\\saves.\r\n";
     const Case cases[] = {
-        {std::nullopt, SaveLocation::Installation, 0},
         {written + "saves = \"documentos\"\r\n", SaveLocation::Documents, 0},
         {written + "saves = \"instalacao\"\r\n", SaveLocation::Installation, 0},
         {"saves = \"documentos\"", SaveLocation::Documents, 0},
@@ -48,14 +47,14 @@ TEST(SaveLocationTest, InstalacaoTomlValues) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
-        EXPECT_EQ(parseSaveLocation(c.text, problems), c.location) << c.text.value_or("(no file)");
-        EXPECT_EQ(problems.size(), c.problems) << c.text.value_or("(no file)");
+        EXPECT_EQ(parseSaveLocation(c.text, problems), c.location) << c.text;
+        EXPECT_EQ(problems.size(), c.problems) << c.text;
     }
 }
 
 TEST(SaveLocationTest, FoldersOfEachLocation) {
     TempFolder folder;
-    EXPECT_EQ(savesFolder(folder.path(), SaveLocation::Installation), folder / "save");
+    EXPECT_EQ(savesFolder(folder.path(), SaveLocation::Installation), folder / kSavesFolder);
     const auto documents = savesFolder(folder.path(), SaveLocation::Documents);
     EXPECT_EQ(documents, documentsSavesFolder());
     EXPECT_EQ(documents.filename(), "saves");
@@ -65,7 +64,7 @@ TEST(SaveLocationTest, FoldersOfEachLocation) {
 
 TEST(FolderSavesTest, WritesReplaceWholeAndMakeTheFolder) {
     TempFolder folder;
-    FolderSaves saves(folder / "save" / "deep");
+    FolderSaves saves(folder / kSavesFolder / "deep");
     EXPECT_FALSE(saves.read("a.sav"));
     EXPECT_TRUE(saves.write("a.sav", bytes("a longer first version")));
     EXPECT_TRUE(saves.write("a.sav", bytes("short")));
@@ -74,7 +73,7 @@ TEST(FolderSavesTest, WritesReplaceWholeAndMakeTheFolder) {
     EXPECT_EQ(saves.read("empty"), bytes(""));
     // Nothing is left beside the saves.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "save" / "deep"))
+    for (const auto& entry : std::filesystem::directory_iterator(folder / kSavesFolder / "deep"))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.sav", "empty"}));
@@ -92,9 +91,9 @@ TEST(FolderSavesTest, AFailedWriteKeepsTheOldSave) {
 
 TEST(MemorySavesTest, SeesThePlayersSavesAndWritesNothing) {
     TempFolder folder;
-    FolderSaves disk(folder / "save");
+    FolderSaves disk(folder / kSavesFolder);
     ASSERT_TRUE(disk.write("old.sav", bytes("player's")));
-    MemorySaves saves(folder / "save");
+    MemorySaves saves(folder / kSavesFolder);
     EXPECT_EQ(saves.read("old.sav"), bytes("player's"));
     EXPECT_TRUE(saves.write("old.sav", bytes("test run")));
     EXPECT_TRUE(saves.write("new.sav", bytes("new")));

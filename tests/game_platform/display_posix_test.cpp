@@ -1,6 +1,6 @@
 // Where SDL finds no display, the display falls back to an off-screen image.
-#include "game/display.hpp"
-#include "game/display_check.hpp"
+#include "game/display_open.hpp"
+#include "game/frame_check.hpp"
 #include "scoped_variable.hpp"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,12 @@ struct NoDisplay {
 TEST(DisplayFallback, WithoutADisplayFramesRenderOffScreen) {
     NoDisplay hidden;
     DisplayOptions options;  // a window asked for
-    auto display = Display::open(options);
+    auto display = openVulkanDisplay(options);
     EXPECT_FALSE(display->hasWindow());
     EXPECT_NE(display->description().find("off-screen (no display"), std::string::npos) << display->description();
     std::vector<std::uint16_t> frame(320 * 240, 0x07E0);
     display->present(frame.data(), 320, 240);
-    EXPECT_TRUE(frameShows(display->readBack(), frame.data(), 320, 240));
+    EXPECT_EQ(compareReadBack(frame, 320, 240, display->readBack()), std::nullopt);
     bool close = true;
     EXPECT_TRUE(display->pollEvents(close).empty());
     EXPECT_FALSE(close);

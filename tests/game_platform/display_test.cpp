@@ -1,8 +1,7 @@
 // The display against a real Vulkan driver (lavapipe natively; under Wine the
 // same driver behind Wine's vulkan-1.dll).
-#include "game/display.hpp"
-#include "game/display_check.hpp"
 #include "game/display_open.hpp"
+#include "game/frame_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,31 +31,8 @@ DisplayOptions offScreen() {
     return options;
 }
 
-TEST(Rgb565Expansion, EachChannelScaledTo8BitsRoundedToNearest) {
-    struct Case { std::uint16_t pixel; std::uint32_t colour; };
-    const Case cases[] = {
-        {0x0000, 0x000000}, {0xFFFF, 0xFFFFFF},
-        {0xF800, 0xFF0000}, {0x07E0, 0x00FF00}, {0x001F, 0x0000FF},
-        {3 << 11, 25 << 16},   // 3 * 255 / 31 = 24.7; repeating bits would give 24
-        {16 << 11, 132 << 16}, // 131.6
-        {12 << 5, 49 << 8},    // green has 6 bits: 12 * 255 / 63 = 48.6
-        {1, 8},
-    };
-    for (const Case& c : cases) EXPECT_EQ(expandRgb565(c.pixel), c.colour) << std::hex << c.pixel;
-}
-
-TEST(Rgb565Expansion, FrameShowsAllowsOneStepAndNothingMore) {
-    const std::uint16_t frame[2] = {3 << 11, 0x07E0};
-    EXPECT_TRUE(frameShows({25 << 16, 0x00FF00}, frame, 2, 1));
-    EXPECT_TRUE(frameShows({24 << 16, 0x00FE00}, frame, 2, 1));   // bit repetition, one step off
-    EXPECT_FALSE(frameShows({23 << 16, 0x00FF00}, frame, 2, 1));  // two steps off
-    EXPECT_FALSE(frameShows({0x00FF00, 25 << 16}, frame, 2, 1));  // pixels swapped
-    EXPECT_FALSE(frameShows({25 << 16}, frame, 2, 1));            // too few pixels
-    EXPECT_FALSE(frameShows({0xFF190000, 0x00FF00}, frame, 2, 1)); // not 0x00RRGGBB
-}
-
 TEST(DisplayOffScreen, FramesOfEverySizeComeBackAsPresented) {
-    auto display = Display::open(offScreen());
+    auto display = openVulkanDisplay(offScreen());
     EXPECT_FALSE(display->hasWindow());
     EXPECT_NE(display->description().find("off-screen"), std::string::npos) << display->description();
     EXPECT_TRUE(display->readBack().empty()) << "nothing presented yet";
@@ -69,17 +45,18 @@ TEST(DisplayOffScreen, FramesOfEverySizeComeBackAsPresented) {
         display->present(frame.data(), size.width, size.height);
         std::vector<std::uint32_t> shown = display->readBack();
         ASSERT_EQ(shown.size(), frame.size()) << size.width << "x" << size.height;
-        EXPECT_TRUE(frameShows(shown, frame.data(), size.width, size.height)) << size.width << "x" << size.height;
+        EXPECT_EQ(compareReadBack(frame, size.width, size.height, shown), std::nullopt)
+            << size.width << "x" << size.height;
     }
 }
 
 TEST(DisplayOffScreen, EveryRgb565ColourArrivesAsTheExpansionSays) {
-    auto display = Display::open(offScreen());
+    auto display = openVulkanDisplay(offScreen());
     std::vector<std::uint16_t> all(65536);
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::uint16_t(i);
     display->present(all.data(), 256, 256);
     std::vector<std::uint32_t> shown = display->readBack();
-    ASSERT_TRUE(frameShows(shown, all.data(), 256, 256));
+    ASSERT_EQ(compareReadBack(all, 256, 256, shown), std::nullopt);
     // Mesa's CPU driver rounds exactly; other devices may be one step off.
     if (display->description().find("llvmpipe") == std::string::npos) return;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -88,17 +65,17 @@ TEST(DisplayOffScreen, EveryRgb565ColourArrivesAsTheExpansionSays) {
 }
 
 TEST(DisplayOffScreen, ReadBackShowsTheLastOfSeveralFrames) {
-    auto display = Display::open(offScreen());
+    auto display = openVulkanDisplay(offScreen());
     for (unsigned seed = 1; seed <= 5; ++seed) {
         auto frame = pattern(320, 240, seed);
         display->present(frame.data(), 320, 240);
     }
-    EXPECT_TRUE(frameShows(display->readBack(), pattern(320, 240, 5).data(), 320, 240));
-    EXPECT_FALSE(frameShows(display->readBack(), pattern(320, 240, 4).data(), 320, 240));
+    EXPECT_EQ(compareReadBack(pattern(320, 240, 5), 320, 240, display->readBack()), std::nullopt);
+    EXPECT_NE(compareReadBack(pattern(320, 240, 4), 320, 240, display->readBack()), std::nullopt);
 }
 
 TEST(DisplayOffScreen, FramesOutsideTheAllowedSizesAreRefusedWithOneLine) {
-    auto display = Display::open(offScreen());
+    auto display = openVulkanDisplay(offScreen());
     std::vector<std::uint16_t> pixels(641 * 481);
     const struct { int width, height; } sizes[] = {{0, 10}, {10, 0}, {641, 480}, {640, 481}, {-1, 5}};
     for (auto size : sizes) {
@@ -113,19 +90,19 @@ TEST(DisplayOffScreen, FramesOutsideTheAllowedSizesAreRefusedWithOneLine) {
     // The display still works after the refusals.
     auto frame = pattern(64, 48);
     display->present(frame.data(), 64, 48);
-    EXPECT_TRUE(frameShows(display->readBack(), frame.data(), 64, 48));
+    EXPECT_EQ(compareReadBack(frame, 64, 48, display->readBack()), std::nullopt);
 }
 
 TEST(DisplayOffScreen, AVulkanThatCannotBeLoadedIsNamedInOneLine) {
     const std::string missing = std::string("missing-") + defaultVulkanLibrary();
     try {
-        openDisplay(offScreen(), missing);
+        openVulkanDisplayFrom(offScreen(), missing);
         FAIL() << "a display opened without Vulkan";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Vulkan could not be loaded (" + missing + ")");
     }
     // The real library still loads afterwards.
-    EXPECT_NE(Display::open(offScreen()), nullptr);
+    EXPECT_NE(openVulkanDisplay(offScreen()), nullptr);
 }
 
 /// Where Vulkan loads but no driver can start: a loader without drivers, or
@@ -139,7 +116,7 @@ TEST(DisplayWithoutDriver, OpeningFailsWithOneLineNamingTheStep) {
         DisplayOptions options;
         options.offScreen = offScreenAsked;
         try {
-            Display::open(options);
+            openVulkanDisplay(options);
             ADD_FAILURE() << "a display opened without a Vulkan driver";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), expected);
@@ -152,7 +129,7 @@ TEST(DisplayWithoutDriver, OpeningFailsWithOneLineNamingTheStep) {
 TEST(DisplayWindow, FramesGoToTheWindowAndCanBeReadBack) {
     DisplayOptions options;
     options.title = "Duskmere platform test";
-    auto display = Display::open(options);
+    auto display = openVulkanDisplay(options);
     if (!display->hasWindow()) {
         if (std::getenv("DM_EXPECT_WINDOW") != nullptr) FAIL() << "no window: " << display->description();
         GTEST_SKIP() << display->description();
@@ -165,13 +142,13 @@ TEST(DisplayWindow, FramesGoToTheWindowAndCanBeReadBack) {
         display->pollEvents(close);
         EXPECT_FALSE(close);
     }
-    EXPECT_TRUE(frameShows(display->readBack(), pattern(320, 240, 3).data(), 320, 240));
+    EXPECT_EQ(compareReadBack(pattern(320, 240, 3), 320, 240, display->readBack()), std::nullopt);
     display->setFullScreen(true);
     EXPECT_TRUE(display->fullScreen());
     auto big = pattern(640, 480, 9);
     display->present(big.data(), 640, 480);  // into a swapchain made anew for the new size
     display->present(big.data(), 640, 480);
-    EXPECT_TRUE(frameShows(display->readBack(), big.data(), 640, 480));
+    EXPECT_EQ(compareReadBack(big, 640, 480, display->readBack()), std::nullopt);
     display->setFullScreen(false);
     EXPECT_FALSE(display->fullScreen());
     display->present(big.data(), 640, 480);

@@ -4,7 +4,7 @@
 //   game_platform_pattern [--seconds N] [--scale S] [--offscreen]
 // Escape or closing the window ends it; Alt+Enter toggles full screen.
 #include "game/audio_out.hpp"
-#include "game/display.hpp"
+#include "game/display_open.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        auto display = dm::game::Display::open(options);
+        auto display = dm::game::openVulkanDisplay(options);
         auto audio = dm::game::AudioOut::open(true, 0);
         std::printf("%s\n%s\n", display->description().c_str(), audio->description().c_str());
         std::fflush(stdout);

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::optional<std::string> text(std::in_place, reinterpret_cast<const char*>(data), size);
+    const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> problems;
     const dm::game::SaveLocation location = dm::game::parseSaveLocation(text, problems);
-    dm::game::fuzz::checkProblems(problems, dm::game::kInstallationFile, *text);
+    dm::game::fuzz::checkProblems(problems, dm::game::kInstallationFile, text);
     if (location != dm::game::SaveLocation::Installation && location != dm::game::SaveLocation::Documents) {
         __builtin_trap();
     }

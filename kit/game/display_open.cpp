@@ -1,7 +1,6 @@
-#include "game/display.hpp"
+#include "game/display_open.hpp"
 
 #include "game/display_library.hpp"
-#include "game/display_open.hpp"
 #include "game/display_renderer.hpp"
 #include "game/display_window.hpp"
 
@@ -38,7 +37,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Display> openDisplay(const DisplayOptions& options, const std::string& vulkanLibrary) {
+std::unique_ptr<Display> openVulkanDisplayFrom(const DisplayOptions& options, const std::string& vulkanLibrary) {
     // Vulkan first: without it there is no point in showing a window.
     volkInitializeCustom(loadVulkanLibrary(vulkanLibrary));
     DisplayOptions checked = options;
@@ -55,8 +54,8 @@ std::unique_ptr<Display> openDisplay(const DisplayOptions& options, const std::s
     return display;
 }
 
-std::unique_ptr<Display> Display::open(const DisplayOptions& options) {
-    return openDisplay(options, defaultVulkanLibrary());
+std::unique_ptr<Display> openVulkanDisplay(const DisplayOptions& options) {
+    return openVulkanDisplayFrom(options, defaultVulkanLibrary());
 }
 
 } // namespace dm::game
