@@ -1,17 +1,19 @@
 #include "builder/test_hooks.hpp"
 
-#include "builder/config.hpp"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#if !DM_TEST_HOOKS
+#error "the test hooks are built only with the tests"
+#endif
+
 namespace dm::builder {
 namespace {
 
-const char* variable(const char* name) { return config::testHooks ? std::getenv(name) : nullptr; }
+const char* variable(const char* name) { return std::getenv(name); }
 
 } // namespace
 
@@ -33,8 +35,8 @@ void testWaitAt(const char* point) {
     }
 }
 
-std::chrono::milliseconds testLimit(const char* name, std::chrono::milliseconds limit) {
-    const char* value = variable(name);
+std::chrono::milliseconds testVerifyLimit(std::chrono::milliseconds limit) {
+    const char* value = variable("DM_TEST_VERIFY_SECONDS");
     if (!value) return limit;
     return std::chrono::seconds(std::strtol(value, nullptr, 10));
 }

@@ -1,12 +1,17 @@
 #pragma once
 // Hooks through which the integration tests reach moments and limits of a run
 // that no real input reaches: a pause at a named point (so that a test can
-// kill the builder there) and shortened time limits. Compiled to nothing in a
-// build without tests.
+// kill the builder there) and a shortened time limit. Only a build with tests
+// has them (test_hooks.cpp); elsewhere they are empty inline functions, and
+// no DM_TEST_* name is in the program.
+
+#include "builder/config.hpp"
 
 #include <chrono>
 
 namespace dm::builder {
+
+#if DM_TEST_HOOKS
 
 /// When DM_TEST_PAUSE_AT names `point`, writes the file named by
 /// DM_TEST_PAUSE_FILE (so the test knows the run got there) and waits there
@@ -19,7 +24,16 @@ void testPauseAt(const char* point);
 /// that moment and let the run go on.
 void testWaitAt(const char* point);
 
-/// `limit`, or the whole seconds in the variable `variable` when it is set.
-std::chrono::milliseconds testLimit(const char* variable, std::chrono::milliseconds limit);
+/// How long the built game's self-test may run: `limit`, or the whole
+/// seconds in DM_TEST_VERIFY_SECONDS when it is set.
+std::chrono::milliseconds testVerifyLimit(std::chrono::milliseconds limit);
+
+#else
+
+inline void testPauseAt(const char*) {}
+inline void testWaitAt(const char*) {}
+inline std::chrono::milliseconds testVerifyLimit(std::chrono::milliseconds limit) { return limit; }
+
+#endif
 
 } // namespace dm::builder

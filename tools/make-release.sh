@@ -13,6 +13,8 @@
 #
 # Without a build folder, Release builds go to build/release-win64 and
 # build/release-linux. --no-build packs what the build folders already hold.
+# A build folder configured with the tests on is refused: its programs carry
+# the test hooks. The packed kit leaves out the kit's tests (*_test.*).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -40,8 +42,25 @@ fi
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
+# Refuses (one line, exit 1) a build folder that is not configured with
+# DM_BUILD_TESTS off.
+refuse_test_build() { # folder
+  local cache="$1/CMakeCache.txt" tests
+  if [ ! -f "$cache" ]; then
+    echo "make-release.sh: $1 is not a configured build folder (no CMakeCache.txt)" >&2
+    exit 1
+  fi
+  tests="$(sed -n 's/^DM_BUILD_TESTS:[A-Z]*=//p' "$cache" | tr '[:lower:]' '[:upper:]')"
+  case "$tests" in
+    OFF|0|FALSE|NO|N) return 0 ;;
+  esac
+  echo "make-release.sh: $1 is built with the tests (DM_BUILD_TESTS=${tests:-ON}); a release needs -DDM_BUILD_TESTS=OFF" >&2
+  exit 1
+}
+
 build_programs() { # folder, targets, cmake arguments...
   local folder="$1" targets="$2"; shift 2
+  if [ "$build" = 0 ] || [ -f "$folder/CMakeCache.txt" ]; then refuse_test_build "$folder"; fi
   [ "$build" = 1 ] || return 0
   if [ ! -f "$folder/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDM_BUILD_TESTS=OFF "$@" > "$folder.configure.log" 2>&1 \
@@ -51,10 +70,11 @@ build_programs() { # folder, targets, cmake arguments...
   ninja -C "$folder" -j "${DM_JOBS:-2}" $targets
 }
 
-# The kit as it stands in the repository, without build trees or editor files.
+# The kit as it stands in the repository, without its tests, build trees or
+# editor files.
 copy_kit() { # destination
   mkdir -p "$1"
-  tar -C "$root/kit" --exclude='./build' --exclude='./build-*' --exclude='./out' --exclude='CMakeFiles' \
+  tar -C "$root/kit" --exclude='*_test.*' --exclude='./build' --exclude='./build-*' --exclude='./out' --exclude='CMakeFiles' \
       --exclude='CMakeCache.txt' --exclude='*.o' --exclude='*.obj' --exclude='.cache' --exclude='__pycache__' \
       --exclude='*.swp' --exclude='compile_commands.json' -cf - . | tar -C "$1" -xf -
 }

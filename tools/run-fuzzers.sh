@@ -48,7 +48,7 @@ for target in $game_targets; do
   $cxx $game_flags -fsanitize=fuzzer "$root/tests/game/fuzz/${target#game_}_fuzz.cpp" $game_objects \
     -o "$work/${target}_fuzz"
 done
-$cxx $game_flags "$root/tests/game/fuzz/write_seeds.cpp" "$root/tests/game/game_folder.cpp" $game_objects \
+$cxx $game_flags "$root/tests/game/fuzz/write_seeds.cpp" "$root/tests/support/game/game_folder.cpp" $game_objects \
   "$work/objects/disc_index.o" "$work/objects/file_output.o" "$work/objects/open_file_posix.o" \
   "$work/objects/text_encoding.o" -o "$work/write_seeds"
 

@@ -59,7 +59,10 @@ for part in $parts; do
       # (minutes of work) outlives the clone, in the user's cache.
       "$root/tools/fetch-test-zig.sh" "$builds/zig-test" || { build_failed native; continue; }
       export DM_TEST_ZIG_CACHE="${DM_TEST_ZIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/duskmere-tests/zig-cache}"
-      configure_and_build "$builds/native" -DDM_TEST_ZIG_FOLDER="$builds/zig-test" || { build_failed native; continue; }
+      # The release test builds its programs (tests off) where tools/demo.sh
+      # builds them, so that a CI run compiles them once.
+      configure_and_build "$builds/native" -DDM_TEST_ZIG_FOLDER="$builds/zig-test" \
+        -DDM_RELEASE_TEST_BUILD="$builds/release" || { build_failed native; continue; }
       run_ctest native "$builds/native" || status=1
       ;;
     sanitize)

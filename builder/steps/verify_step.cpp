@@ -71,7 +71,7 @@ private:
 void verifyStep(RunContext& run) {
     const std::filesystem::path stage = run.stageFolder();
     const std::vector<std::wstring> arguments{port::pathWide(stage / game::kGameProgram), L"--verify"};
-    const auto limit = testLimit("DM_TEST_VERIFY_SECONDS", 120s);
+    const auto limit = testVerifyLimit(120s);
     std::string output;
     std::int32_t exitCode = 0;
     bool expired = false;

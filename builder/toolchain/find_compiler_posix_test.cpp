@@ -1,7 +1,7 @@
 #include "builder/toolchain/find_compiler.hpp"
 
 #include "builder/failure.hpp"
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>

@@ -42,6 +42,7 @@ std::string mirrorHost(std::string mirror) {
     return mirror;
 }
 
+#if DM_TEST_HOOKS
 /// Test builds only: stand-in digests for the three archives, in table order.
 void applyTestDigests(std::vector<PortableArchive>& archives, std::string_view digests) {
     std::vector<std::string> parts;
@@ -54,6 +55,7 @@ void applyTestDigests(std::vector<PortableArchive>& archives, std::string_view d
     if (parts.size() != archives.size()) throw Failure("DM_TEST_PORTABLE_SHA256 must hold three digests");
     for (std::size_t i = 0; i < parts.size(); ++i) archives[i].sha256 = parts[i];
 }
+#endif
 
 fs::path zigProgram(const fs::path& folder) { return folder / "zig" / portable::programName("zig"); }
 fs::path cmakeProgram(const fs::path& folder) { return folder / "cmake" / "bin" / portable::programName("cmake"); }
@@ -202,14 +204,14 @@ PortableSource portableSource() {
         const std::string host = mirrorHost(mirror);
         for (PortableArchive& archive : source.archives) archive.host = host;
     }
-    if constexpr (config::testHooks) {
-        if (const std::string digests = variable("DM_TEST_PORTABLE_SHA256"); !digests.empty()) {
-            applyTestDigests(source.archives, digests);
-        }
-        if (const std::string stall = variable("DM_TEST_DOWNLOAD_STALL_SECONDS"); !stall.empty()) {
-            source.stallLimit = std::chrono::seconds(std::strtol(stall.c_str(), nullptr, 10));
-        }
+#if DM_TEST_HOOKS
+    if (const std::string digests = variable("DM_TEST_PORTABLE_SHA256"); !digests.empty()) {
+        applyTestDigests(source.archives, digests);
     }
+    if (const std::string stall = variable("DM_TEST_DOWNLOAD_STALL_SECONDS"); !stall.empty()) {
+        source.stallLimit = std::chrono::seconds(std::strtol(stall.c_str(), nullptr, 10));
+    }
+#endif
     return source;
 }
 

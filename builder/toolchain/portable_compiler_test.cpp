@@ -6,9 +6,9 @@
 #include "builder/port/text_encoding.hpp"
 #include "builder/port/user_folders.hpp"
 #include "builder/toolchain/portable_platform.hpp"
-#include "builder/toolchain/testing/loopback_server.hpp"
-#include "builder/toolchain/testing/portable_standins.hpp"
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/loopback_server.hpp"
+#include "tests/support/toolchain/portable_standins.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>

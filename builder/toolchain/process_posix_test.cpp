@@ -1,6 +1,6 @@
 #include "builder/toolchain/process.hpp"
 
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "builder/active_cancel.hpp"
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ TEST(OutputLines, EmptyCallbackAndNoCapture) {
 }
 
 // The runner on real child processes: the helper program dm_test_child does
-// one action per argument (see testing/test_child.cpp).
+// one action per argument (see tests/support/toolchain/test_child.cpp).
 class RunProcess : public ::testing::Test {
 protected:
     std::int32_t run(const std::vector<std::wstring>& actions, const EnvironmentMap* environment = nullptr,

@@ -10,8 +10,8 @@
 #include "game/settings.hpp"
 #include "game/text_file.hpp"
 
-#include "tests/game/fakes.hpp"
-#include "tests/game/game_folder.hpp"
+#include "tests/support/game/fakes.hpp"
+#include "tests/support/game/game_folder.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "game/fault.hpp"
 
 #include "builder/disc/disc_index.hpp"
-#include "tests/game/game_folder.hpp"
+#include "tests/support/game/game_folder.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "game/frame_output.hpp"
 #include "game/overlay.hpp"
 
-#include "tests/game/fakes.hpp"
+#include "tests/support/game/fakes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "game/system_calls.hpp"
 
 #include "game/fault.hpp"
-#include "tests/game/fakes.hpp"
-#include "tests/game/game_folder.hpp"
+#include "tests/support/game/fakes.hpp"
+#include "tests/support/game/game_folder.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Packs the Windows release from a build tree with tools/make-release.sh,
-unpacks the zip into a fresh folder whose name holds a space and a non-ASCII
+"""Makes the Windows release with tools/make-release.sh (its programs built
+with the tests off in BUILD), checks that its kit holds no tests and its
+programs no test hooks, unpacks the zip into a fresh folder whose name holds a space and a non-ASCII
 letter, and runs the unpacked dm-builder.exe under Wine: it must find the kit
 and dm-recomp.exe beside itself and pass validate, stopping at the toolchain
 step because the prefix has no Visual Studio.
 
     release_test.py --build-dir BUILD --make-release SCRIPT --make-disc PY --prefix WINEPREFIX"""
 import argparse
+import fnmatch
 import os
 import subprocess
 import sys
@@ -26,7 +28,7 @@ def winpath(path):
 class WindowsRelease(unittest.TestCase):
     def test_unpacked_zip_runs_to_the_toolchain_step(self):
         with tempfile.TemporaryDirectory() as temp:
-            packed = subprocess.run(["bash", ARGS.make_release, "--only", "windows", "--no-build", "--version", "test",
+            packed = subprocess.run(["bash", ARGS.make_release, "--only", "windows", "--version", "test",
                                      "--windows-build", ARGS.build_dir, "--out", os.path.join(temp, "out")],
                                     capture_output=True, text=True, check=True)
             archive = packed.stdout.strip().splitlines()[-1]
@@ -44,6 +46,9 @@ class WindowsRelease(unittest.TestCase):
                     library = license_file.split("/")[-2]
                     self.assertIn(f"{top}licenses/{library}-LICENSE.txt", names)
                 self.assertFalse([n for n in names if "/CMakeFiles/" in n or n.endswith(".obj")])
+                self.assertFalse([n for n in names if fnmatch.fnmatch(n.rsplit("/", 1)[-1], "*_test.*")])
+                for program in ("Duskmere-Recompiler.exe", "dm-builder.exe", "dm-recomp.exe"):
+                    self.assertNotIn(b"DM_TEST_", z.read(top + program), program)
                 folder = os.path.join(temp, "Jogos \u00e7\u00e3o")
                 z.extractall(folder)
             unpacked = os.path.join(folder, top.rstrip("/"))

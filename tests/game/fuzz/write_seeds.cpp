@@ -5,7 +5,7 @@
 // of a small installed game into those folders.
 #include "game/controls.hpp"
 #include "game/settings.hpp"
-#include "tests/game/game_folder.hpp"
+#include "tests/support/game/game_folder.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -3,6 +3,7 @@
 //   exit1           prints "verify ok", exits 1
 //   silent          prints nothing, exits 0
 //   hang            prints a line and sleeps for ten minutes
+//   late            as ok, after three seconds
 //   save            as ok, and writes save/made-by-verify.sav (to show what
 //                   a test run leaves in the stage)
 #include <chrono>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::printf("stand-in game started with %s\n", argc > 1 ? argv[1] : "no argument");
     std::fflush(stdout);
     if (std::strcmp(mode, "hang") == 0) std::this_thread::sleep_for(std::chrono::minutes(10));
+    if (std::strcmp(mode, "late") == 0) std::this_thread::sleep_for(std::chrono::seconds(3));
     if (std::strcmp(mode, "silent") == 0) return 0;
     if (std::strcmp(mode, "save") == 0) {
         std::filesystem::create_directories("save");

@@ -1,4 +1,4 @@
-#include "builder/toolchain/testing/stored_zip.hpp"
+#include "tests/support/toolchain/stored_zip.hpp"
 
 #include <array>
 #include <cstdint>

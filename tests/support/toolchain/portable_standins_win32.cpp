@@ -1,7 +1,7 @@
-#include "builder/toolchain/testing/portable_standins.hpp"
+#include "tests/support/toolchain/portable_standins.hpp"
 
-#include "builder/toolchain/testing/stored_zip.hpp"
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/stored_zip.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <windows.h>

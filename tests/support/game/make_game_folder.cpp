@@ -2,7 +2,7 @@
 // program: make_game_folder FOLDER DISC_PATH=FILE ... writes data/disc.index
 // (with a bootstrap naming 1ST_READ.BIN) and copies each file to
 // data/files/DISC_PATH.
-#include "tests/game/game_folder.hpp"
+#include "tests/support/game/game_folder.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "builder/toolchain/testing/test_child.hpp"
+#include "tests/support/toolchain/test_child.hpp"
 
 #include "builder/port/text_encoding.hpp"
 

@@ -1,6 +1,6 @@
 // Stand-in for the tar.exe that Windows carries and Wine lacks: unpacks a zip
 // archive of stored entries with "tar.exe -xf ARCHIVE -C FOLDER".
-#include "builder/toolchain/testing/stored_zip.hpp"
+#include "tests/support/toolchain/stored_zip.hpp"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/toolchain/testing/portable_standins.hpp"
+#include "tests/support/toolchain/portable_standins.hpp"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "builder/toolchain/testing/loopback_server.hpp"
+#include "tests/support/toolchain/loopback_server.hpp"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

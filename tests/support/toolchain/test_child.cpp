@@ -13,7 +13,7 @@
 //   linger    starts a grandchild that sleeps 10 minutes holding our output
 //             (as a compiler's server process may), prints "lingering" and
 //             its id and goes on
-#include "builder/toolchain/testing/test_child.hpp"
+#include "tests/support/toolchain/test_child.hpp"
 
 #include "builder/port/text_encoding.hpp"
 

@@ -1,8 +1,8 @@
-#include "builder/toolchain/testing/portable_standins.hpp"
+#include "tests/support/toolchain/portable_standins.hpp"
 
 #include "builder/port/text_encoding.hpp"
 #include "builder/toolchain/process.hpp"
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "builder/toolchain/testing/test_support.hpp"
+#include "tests/support/toolchain/test_support.hpp"
 
 #include "builder/port/exe_folder.hpp"
 

@@ -1,4 +1,4 @@
-#include "tests/game/game_folder.hpp"
+#include "tests/support/game/game_folder.hpp"
 
 #include "builder/disc/disc_index.hpp"
 

@@ -1,4 +1,4 @@
-#include "builder/toolchain/testing/loopback_server.hpp"
+#include "tests/support/toolchain/loopback_server.hpp"
 
 #include <chrono>
 #include <stdexcept>
