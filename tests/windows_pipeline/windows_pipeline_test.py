@@ -116,6 +116,19 @@ class WindowsPipeline(unittest.TestCase):
         return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 encoding="utf-8")
 
+    def builder_waiting_once_moved_aside(self, run, *options):
+        """A builder run that waits once it has moved the old installation
+        aside, until the file `held` (returned with the process) exists."""
+        paused = os.path.join(self.marks, "paused-" + run)
+        held = os.path.join(self.marks, "held-" + run)
+        builder = self.builder(*options, DM_TEST_WAIT_AT="install-moved-aside", DM_TEST_PAUSE_FILE=win(paused),
+                               DM_TEST_RESUME_FILE=win(held))
+        while not os.path.exists(paused):
+            if builder.poll() is not None:
+                self.fail("the builder ended before it moved the old installation aside: %r" % (builder.communicate(),))
+            time.sleep(0.1)
+        return builder, held
+
     def finish(self, process):
         out, err = process.communicate(timeout=600)
         self.assertEqual((process.returncode, err), (0, ""), out)
@@ -200,15 +213,8 @@ class WindowsPipeline(unittest.TestCase):
         write(self.installed("save", "slot 1", "deep", "progress.sav"), b"\x00\x01save\xff")
         write(self.installed("controles.txt"), "Start = Space\r\n")
         write(self.installed("player-notes.txt"), "gone with the backup")
-        paused = os.path.join(self.marks, "paused")
-        held = os.path.join(self.marks, "held")
         started = time.monotonic()
-        builder = self.builder("--progresso-launcher", "--saves-documentos", DM_TEST_WAIT_AT="install-moved-aside",
-                               DM_TEST_PAUSE_FILE=win(paused), DM_TEST_RESUME_FILE=win(held))
-        while not os.path.exists(paused):
-            if builder.poll() is not None:
-                self.fail("the builder ended before it moved the old installation aside: %r" % (builder.communicate(),))
-            time.sleep(0.1)
+        builder, held = self.builder_waiting_once_moved_aside("2", "--progresso-launcher", "--saves-documentos")
         # The stage folder itself, opened without delete sharing: Wine's rename
         # of a folder ignores handles on the files inside it (Windows does not),
         # but not a handle on the folder.
@@ -263,14 +269,7 @@ class WindowsPipeline(unittest.TestCase):
         place with the player's save."""
         write(self.installed("save", "slot 1", "deep", "progress.sav"), b"kept while held")
         log_lines_before = len(self.log())
-        paused = os.path.join(self.marks, "paused-3")
-        held = os.path.join(self.marks, "held-3")
-        builder = self.builder(DM_TEST_WAIT_AT="install-moved-aside", DM_TEST_PAUSE_FILE=win(paused),
-                               DM_TEST_RESUME_FILE=win(held))
-        while not os.path.exists(paused):
-            if builder.poll() is not None:
-                self.fail("the builder ended before it moved the old installation aside: %r" % (builder.communicate(),))
-            time.sleep(0.1)
+        builder, held = self.builder_waiting_once_moved_aside("3")
         stage = os.path.join(self.out, ".dm-build", "stage")
         command, env = self.wine("hold-open", win(stage), "25", win(held))
         locker = subprocess.Popen(command, env=env)
