@@ -1,8 +1,9 @@
 #include "builder/test_hooks.hpp"
 
+#include "builder/file_output.hpp"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -15,19 +16,24 @@ namespace {
 
 const char* variable(const char* name) { return std::getenv(name); }
 
+/// Tells the test which point the builder holds at, in the file it names.
+void markPoint(const char* point) {
+    if (const char* marker = variable("DM_TEST_PAUSE_FILE")) writeFile(marker, std::string(point) + "\n");
+}
+
 } // namespace
 
 void testPauseAt(const char* point) {
     const char* pauseAt = variable("DM_TEST_PAUSE_AT");
     if (!pauseAt || std::string(pauseAt) != point) return;
-    if (const char* marker = variable("DM_TEST_PAUSE_FILE")) std::ofstream(marker) << point << '\n';
+    markPoint(point);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 void testWaitAt(const char* point) {
     const char* waitAt = variable("DM_TEST_WAIT_AT");
     if (!waitAt || std::string(waitAt) != point) return;
-    if (const char* marker = variable("DM_TEST_PAUSE_FILE")) std::ofstream(marker) << point << '\n';
+    markPoint(point);
     const char* resume = variable("DM_TEST_RESUME_FILE");
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (resume && !std::filesystem::exists(resume) && std::chrono::steady_clock::now() < giveUp) {

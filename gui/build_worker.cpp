@@ -1,51 +1,51 @@
 #include "gui/build_worker.hpp"
 
 #include "builder/port/text_encoding.hpp"
-#include "gui/log_queue.hpp"
 #include "gui/main_window.hpp"
 #include "gui/platform.hpp"
 #include "gui/text_table.hpp"
 
 #include <commctrl.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 namespace dm::gui {
 namespace {
 
 using builder::Step;
 
-// Shared with the worker: the flag (atomic), the queue (its own mutex), and
-// the last result, written before the end message is posted and read after it.
-std::atomic<bool> cancelFlag{false};
-LogQueue logQueue;
-LastResult last;
-std::thread worker;
+void appendLogLine(HWND log, const std::wstring& line) {
+    const int end = ::GetWindowTextLengthW(log);
+    ::SendMessageW(log, EM_SETSEL, end, end);
+    ::SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>((line + L"\r\n").c_str()));
+}
 
-void post(UINT message, WPARAM wParam, LPARAM lParam) { ::PostMessageW(mainWindow().window, message, wParam, lParam); }
+} // namespace
 
-void runWorker(builder::Request request) {
+void BuildWorker::post(UINT message, WPARAM wParam, LPARAM lParam) const {
+    ::PostMessageW(window_.window, message, wParam, lParam);
+}
+
+void BuildWorker::run(builder::Request request) {
     builder::Callbacks callbacks;
-    callbacks.onStep = [](Step step) { post(stepMessage, static_cast<WPARAM>(step), -1); };
-    callbacks.onProgress = [](double fraction) {
+    callbacks.onStep = [this](Step step) { post(stepMessage, static_cast<WPARAM>(step), -1); };
+    callbacks.onProgress = [this](double fraction) {
         post(stepMessage, static_cast<WPARAM>(-1), progressPosition(fraction));
     };
-    callbacks.onLog = [](const std::string& line) {
-        logQueue.append(port::fromUtf8(line));
+    callbacks.onLog = [this](const std::string& line) {
+        logQueue_.append(port::fromUtf8(line));
         post(logMessage, 0, 0);
     };
-    last = lastResultOf(builder::build(request, callbacks));
+    last_ = lastResultOf(builder::build(request, callbacks));
     post(endMessage, 0, 0);
 }
 
-int box(const std::wstring& message, UINT flags) {
-    return ::MessageBoxW(mainWindow().window, message.c_str(), text("title").c_str(), flags);
+int BuildWorker::box(const std::wstring& message, UINT flags) const {
+    return ::MessageBoxW(window_.window, message.c_str(), text("title").c_str(), flags);
 }
 
 /// The fields' values, or nothing after telling the user what is missing.
-bool inputsAccepted(const std::wstring& disc, const std::wstring& folder) {
+bool BuildWorker::inputsAccepted(const std::wstring& disc, const std::wstring& folder) const {
     if (disc.empty() || !pathExists(disc)) {
         box(text("need.disc"), MB_ICONWARNING);
         return false;
@@ -54,28 +54,21 @@ bool inputsAccepted(const std::wstring& disc, const std::wstring& folder) {
         box(text("need.folder"), MB_ICONWARNING);
         return false;
     }
-    const std::wstring installed = installedProgramPath();
-    if (!mainWindow().automatic && pathExists(installed)) {
+    const std::wstring installed = window_.installedProgramPath();
+    if (!window_.automatic && pathExists(installed)) {
         return box(text("existing"), MB_ICONQUESTION | MB_YESNO) == IDYES;
     }
     return true;
 }
 
-void appendLogLine(HWND log, const std::wstring& line) {
-    const int end = ::GetWindowTextLengthW(log);
-    ::SendMessageW(log, EM_SETSEL, end, end);
-    ::SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>((line + L"\r\n").c_str()));
+void BuildWorker::setStepLabel(const std::wstring& value) const {
+    ::SetWindowTextW(window_[Control::stepLabel], value.c_str());
 }
 
-void setStepLabel(const std::wstring& value) { ::SetWindowTextW(mainWindow()[Control::stepLabel], value.c_str()); }
-
-} // namespace
-
-bool startBuild() {
-    MainWindow& state = mainWindow();
-    if (state.running) return false;
-    WindowChoices choices{controlText(Control::discField), controlText(Control::folderField),
-                          isChecked(Control::savesBox), isChecked(Control::compilerBox)};
+bool BuildWorker::start() {
+    if (running_) return false;
+    WindowChoices choices{window_.controlText(Control::discField), window_.controlText(Control::folderField),
+                          window_.isChecked(Control::savesBox), window_.isChecked(Control::compilerBox)};
     if (!inputsAccepted(choices.disc, choices.folder)) return false;
 
     builder::Request request;
@@ -83,70 +76,66 @@ bool startBuild() {
     request.outputFolder = std::filesystem::path(choices.folder);
     request.saves = choices.portableSaves ? builder::SavesLocation::installation : builder::SavesLocation::documents;
     request.portableCompiler = choices.portableCompiler;
-    request.cancel = &cancelFlag;
+    request.cancel = &cancelFlag_;
 
     SettingsMap settings = loadSettings();
     recordChoices(settings, choices);
     saveSettings(settings);
 
-    cancelFlag.store(false);
-    state.running = true;
-    state.currentStep = Step::validate;
-    ::SendMessageW(state[Control::progress], PBM_SETPOS, 0, 0);
-    ::SetWindowTextW(state[Control::log], L"");
-    logQueue.clear();
-    updateControlStates();
-    joinWorker();
-    worker = std::thread(runWorker, std::move(request));
+    cancelFlag_.store(false);
+    running_ = true;
+    currentStep_ = Step::validate;
+    ::SendMessageW(window_[Control::progress], PBM_SETPOS, 0, 0);
+    ::SetWindowTextW(window_[Control::log], L"");
+    logQueue_.clear();
+    window_.updateControlStates();
+    join();
+    thread_ = std::thread([this, request = std::move(request)]() mutable { run(std::move(request)); });
     return true;
 }
 
-void cancelBuild() {
-    if (mainWindow().running) cancelFlag.exchange(true);
+void BuildWorker::cancel() {
+    if (running_) cancelFlag_.exchange(true);
 }
 
-void takeLogLines() {
-    const HWND log = mainWindow()[Control::log];
-    for (const std::wstring& line : logQueue.takeAll()) appendLogLine(log, line);
+void BuildWorker::takeLogLines() {
+    const HWND log = window_[Control::log];
+    for (const std::wstring& line : logQueue_.takeAll()) appendLogLine(log, line);
 }
 
-void showStepOrProgress(WPARAM wParam, LPARAM lParam) {
-    MainWindow& state = mainWindow();
+void BuildWorker::showStepOrProgress(WPARAM wParam, LPARAM lParam) {
     if (lParam == -1) {
-        state.currentStep = static_cast<Step>(wParam);
-        setStepLabel(stepText(state.currentStep));
+        currentStep_ = static_cast<Step>(wParam);
+        setStepLabel(stepText(currentStep_));
     } else {
-        ::SendMessageW(state[Control::progress], PBM_SETPOS, static_cast<WPARAM>(lParam), 0);
+        ::SendMessageW(window_[Control::progress], PBM_SETPOS, static_cast<WPARAM>(lParam), 0);
     }
 }
 
-void finishBuild() {
-    MainWindow& state = mainWindow();
-    state.running = false;
-    updateControlStates();
-    if (last.ok) {
-        ::SendMessageW(state[Control::progress], PBM_SETPOS, 1000, 0);
+void BuildWorker::finish() {
+    running_ = false;
+    window_.updateControlStates();
+    if (last_.ok) {
+        ::SendMessageW(window_[Control::progress], PBM_SETPOS, 1000, 0);
         setStepLabel(stepText(Step::done));
-    } else if (last.cancelled) {
+    } else if (last_.cancelled) {
         setStepLabel(text("cancelled"));
     } else {
-        setStepLabel(stepText(last.step) + L": " + port::fromUtf8(last.error));
+        setStepLabel(stepText(last_.step) + L": " + port::fromUtf8(last_.error));
     }
-    if (state.automatic) {
-        ::DestroyWindow(state.window);
-    } else if (last.ok) {
-        box(text("done") + last.installedExe.parent_path().wstring(), MB_ICONINFORMATION);
-    } else if (last.cancelled) {
+    if (window_.automatic) {
+        ::DestroyWindow(window_.window);
+    } else if (last_.ok) {
+        box(text("done") + last_.installedExe.parent_path().wstring(), MB_ICONINFORMATION);
+    } else if (last_.cancelled) {
         box(text("cancelled"), MB_ICONINFORMATION);
     } else {
-        box(errorText(last, std::filesystem::path(controlText(Control::folderField))), MB_ICONERROR);
+        box(errorText(last_, std::filesystem::path(window_.controlText(Control::folderField))), MB_ICONERROR);
     }
 }
 
-void joinWorker() {
-    if (worker.joinable()) worker.join();
+void BuildWorker::join() {
+    if (thread_.joinable()) thread_.join();
 }
-
-const LastResult& lastResult() { return last; }
 
 } // namespace dm::gui

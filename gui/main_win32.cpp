@@ -1,4 +1,3 @@
-#include "gui/build_worker.hpp"
 #include "gui/main_window.hpp"
 #include "gui/platform.hpp"
 #include "gui/text_table.hpp"
@@ -35,8 +34,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const WindowChoices choices = startUp(automatic);
     if (createMainWindow(instance, choices, automatic)) runMessageLoop();
 
-    joinWorker();
-    if (mainWindow().font) ::DeleteObject(mainWindow().font);
+    MainWindow& window = mainWindow();
+    window.worker.join();
+    if (window.font) ::DeleteObject(window.font);
     ::CoUninitialize();
-    return exitCodeFor(lastResult());
+    return exitCodeFor(window.worker.lastResult());
 }

@@ -1,6 +1,5 @@
 #include "gui/main_window.hpp"
 
-#include "gui/build_worker.hpp"
 #include "gui/file_dialog.hpp"
 #include "gui/layout.hpp"
 #include "gui/platform.hpp"
@@ -53,14 +52,13 @@ const ControlSpec controlSpecs[controlCount] = {
     {L"EDIT", 0, WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, nullptr},
 };
 
-void setText(Control control, const std::wstring& value) { ::SetWindowTextW(mainWindow()[control], value.c_str()); }
+void setText(HWND control, const std::wstring& value) { ::SetWindowTextW(control, value.c_str()); }
 
-void enable(Control control, bool enabled) { ::EnableWindow(mainWindow()[control], enabled ? TRUE : FALSE); }
+void enable(HWND control, bool enabled) { ::EnableWindow(control, enabled ? TRUE : FALSE); }
 
-void check(Control control, bool checked) {
-    ::SendMessageW(mainWindow()[control], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+void check(HWND control, bool checked) {
+    ::SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
-
 
 bool createControls(HINSTANCE instance) {
     MainWindow& state = mainWindow();
@@ -81,11 +79,11 @@ bool createControls(HINSTANCE instance) {
     return true;
 }
 
-void applyChoices(const WindowChoices& choices) {
-    setText(Control::discField, choices.disc);
-    setText(Control::folderField, choices.folder);
-    check(Control::savesBox, choices.portableSaves);
-    check(Control::compilerBox, choices.portableCompiler);
+void applyChoices(const MainWindow& state, const WindowChoices& choices) {
+    setText(state[Control::discField], choices.disc);
+    setText(state[Control::folderField], choices.folder);
+    check(state[Control::savesBox], choices.portableSaves);
+    check(state[Control::compilerBox], choices.portableCompiler);
 }
 
 void changeLanguage() {
@@ -99,7 +97,7 @@ void changeLanguage() {
 
 void browse(Control field, ChooseMode mode, const char* titleKey) {
     const std::wstring chosen = chooseFile(mainWindow().window, mode, text(titleKey));
-    if (!chosen.empty()) setText(field, chosen);
+    if (!chosen.empty()) setText(mainWindow()[field], chosen);
 }
 
 void openShell(const std::wstring& target, const wchar_t* folder) {
@@ -110,10 +108,10 @@ void onCommand(int id, int code) {
     MainWindow& state = mainWindow();
     switch (id) {
     case commandEnter:
-    case recompileId: startBuild(); break;
+    case recompileId: state.worker.start(); break;
     case commandEscape:
     case cancelId:
-        if (state.running) cancelBuild();
+        if (state.worker.running()) state.worker.cancel();
         else if (id == commandEscape) ::PostMessageW(state.window, WM_CLOSE, 0, 0);
         break;
     case languageId:
@@ -121,16 +119,16 @@ void onCommand(int id, int code) {
         break;
     case discBrowseId: browse(Control::discField, ChooseMode::file, "disc"); break;
     case folderFieldId:
-        if (code == EN_CHANGE) updateControlStates();
+        if (code == EN_CHANGE) state.updateControlStates();
         break;
     case folderBrowseId:
         browse(Control::folderField, ChooseMode::folder, "folder");
-        updateControlStates();
+        state.updateControlStates();
         break;
-    case savesBoxId: updateControlStates(); break;
-    case openFolderId: openShell(controlText(Control::folderField), nullptr); break;
+    case savesBoxId: state.updateControlStates(); break;
+    case openFolderId: openShell(state.controlText(Control::folderField), nullptr); break;
     case playId: {
-        const std::wstring program = installedProgramPath();
+        const std::wstring program = state.installedProgramPath();
         if (pathExists(program)) {
             openShell(program, std::filesystem::path(program).parent_path().c_str());
         }
@@ -150,14 +148,14 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {700, 560}; return 0;
     case WM_CLOSE:
         // A build in progress is only asked to stop; its end is reported first.
-        if (state.running) cancelBuild();
+        if (state.worker.running()) state.worker.cancel();
         else ::DestroyWindow(window);
         return 0;
     case WM_DESTROY: ::PostQuitMessage(0); return 0;
     case WM_COMMAND: onCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
-    case logMessage: takeLogLines(); return 0;
-    case stepMessage: showStepOrProgress(wParam, lParam); return 0;
-    case endMessage: finishBuild(); return 0;
+    case logMessage: state.worker.takeLogLines(); return 0;
+    case stepMessage: state.worker.showStepOrProgress(wParam, lParam); return 0;
+    case endMessage: state.worker.finish(); return 0;
     default: return ::DefWindowProcW(window, message, wParam, lParam);
     }
 }
@@ -176,18 +174,18 @@ MainWindow& mainWindow() {
     return state;
 }
 
-std::wstring controlText(Control control) {
-    const HWND handle = mainWindow()[control];
+std::wstring MainWindow::controlText(Control control) const {
+    const HWND handle = (*this)[control];
     std::wstring value(static_cast<std::size_t>(::GetWindowTextLengthW(handle)) + 1, L'\0');
     value.resize(static_cast<std::size_t>(::GetWindowTextW(handle, value.data(), static_cast<int>(value.size()))));
     return value;
 }
 
-bool isChecked(Control control) {
-    return ::SendMessageW(mainWindow()[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
+bool MainWindow::isChecked(Control control) const {
+    return ::SendMessageW((*this)[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-std::wstring installedProgramPath() {
+std::wstring MainWindow::installedProgramPath() const {
     const std::wstring folder = controlText(Control::folderField);
     if (folder.empty()) return {};
     return (std::filesystem::path(folder) / game::kInstallFolder / game::kGameProgram).wstring();
@@ -208,26 +206,27 @@ void applyTexts() {
     for (std::size_t i = 0; i < controlCount; ++i) {
         if (controlSpecs[i].caption) ::SetWindowTextW(state.controls[i], text(controlSpecs[i].caption).c_str());
     }
-    setText(Control::stepLabel, state.running ? stepText(state.currentStep) : text("ready"));
-    updateControlStates();
+    setText(state[Control::stepLabel], state.worker.running() ? stepText(state.worker.currentStep()) : text("ready"));
+    state.updateControlStates();
 }
 
-void updateControlStates() {
-    const MainWindow& state = mainWindow();
+void MainWindow::updateControlStates() const {
+    const bool running = worker.running();
     const std::wstring folder = controlText(Control::folderField);
     const std::filesystem::path portableSaves = std::filesystem::path(folder) / game::kInstallFolder / game::kSavesFolder;
-    setText(Control::savesHint, isChecked(Control::savesBox) ? text("saves.portable") + portableSaves.wstring()
-                                                             : text("saves.documents"));
-    setText(Control::compilerHint, text(visualStudioPresent() ? "compiler.vs" : "compiler.novs"));
-    enable(Control::play, !folder.empty() && pathExists(installedProgramPath()) && !state.running);
-    enable(Control::openFolder, pathExists(folder));
-    enable(Control::recompile, !state.running);
-    enable(Control::cancel, state.running);
+    const std::wstring savesHint =
+        isChecked(Control::savesBox) ? text("saves.portable") + portableSaves.wstring() : text("saves.documents");
+    setText((*this)[Control::savesHint], savesHint);
+    setText((*this)[Control::compilerHint], text(visualStudioPresent() ? "compiler.vs" : "compiler.novs"));
+    enable((*this)[Control::play], !folder.empty() && pathExists(installedProgramPath()) && !running);
+    enable((*this)[Control::openFolder], pathExists(folder));
+    enable((*this)[Control::recompile], !running);
+    enable((*this)[Control::cancel], running);
     for (const Control input : {Control::language, Control::discField, Control::folderField, Control::discBrowse,
                                 Control::folderBrowse, Control::savesBox, Control::compilerBox}) {
-        enable(input, !state.running);
+        enable((*this)[input], !running);
     }
-    enable(Control::help, true);
+    enable((*this)[Control::help], true);
 }
 
 bool createMainWindow(HINSTANCE instance, const WindowChoices& choices, bool automatic) {
@@ -248,14 +247,14 @@ bool createMainWindow(HINSTANCE instance, const WindowChoices& choices, bool aut
     if (!state.window) return false;
     state.font = messageFont();
     if (!createControls(instance)) return false;
-    applyChoices(choices);
+    applyChoices(state, choices);
     applyTexts();
     ::ShowWindow(state.window, SW_SHOWDEFAULT);
     ::UpdateWindow(state.window);
     RECT client{};
     ::GetClientRect(state.window, &client);
     layoutControls(client.right, client.bottom);
-    if (automatic && !startBuild()) {
+    if (automatic && !state.worker.start()) {
         // Refused inputs (the box said why) end an automatic run: nobody is there to fix them.
         ::PostMessageW(state.window, WM_CLOSE, 0, 0);
     }

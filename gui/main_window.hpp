@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/build.hpp"
+#include "gui/build_worker.hpp"
 #include "gui/window_choices.hpp"
 
 #include <windows.h>
@@ -24,25 +24,27 @@ enum CommandId : int {
     recompileId, cancelId, openFolderId, playId, helpId,
 };
 
-/// Process-wide window state; only the window thread touches it.
+/// The window's state and its build; only the window thread touches it (the
+/// build worker's own thread reaches only its queue, flag and result).
 struct MainWindow {
     HWND window = nullptr;
     std::array<HWND, 22> controls{};
     HFONT font = nullptr;
-    bool running = false;                     ///< from a build's start until its end message is handled
-    builder::Step currentStep = builder::Step::validate;
     bool automatic = false;
+    BuildWorker worker{*this};
 
     HWND operator[](Control control) const { return controls[static_cast<std::size_t>(control)]; }
+
+    std::wstring controlText(Control control) const;
+    bool isChecked(Control control) const;
+    /// The install folder field joined with Duskmere and Duskmere.exe; empty when the field is.
+    std::wstring installedProgramPath() const;
+    /// Enables the controls and fills in the hints for the fields and whether a build runs.
+    void updateControlStates() const;
 };
 
+/// The one window of the process.
 MainWindow& mainWindow();
-
-std::wstring controlText(Control control);
-bool isChecked(Control control);
-
-/// The install folder field joined with Duskmere and Duskmere.exe; empty when the field is.
-std::wstring installedProgramPath();
 
 /// Creates the window with the fields' start values, shows it and, in
 /// automatic mode, starts the build. False when the window cannot be made.
@@ -50,7 +52,6 @@ bool createMainWindow(HINSTANCE instance, const WindowChoices& choices, bool aut
 
 void layoutControls(int width, int height);
 void applyTexts();
-void updateControlStates();
 
 /// Runs until the window is destroyed. F1 anywhere asks for help; the
 /// dialog keyboard handling gives Tab, Enter (command 1) and Escape (command 2).

@@ -1,5 +1,7 @@
 #include "gui/platform.hpp"
 
+#include "builder/port/environment.hpp"
+
 #include <windows.h>
 
 #include <knownfolders.h>
@@ -10,15 +12,6 @@
 
 namespace dm::gui {
 namespace {
-
-/// The variable's value; empty when it is unset, empty or longer than fits.
-std::wstring environmentValue(const wchar_t* name, DWORD capacity) {
-    std::wstring value(capacity, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), capacity);
-    if (length == 0 || length >= capacity) return {};
-    value.resize(length);
-    return value;
-}
 
 struct LocalFreeDeleter {
     void operator()(wchar_t** block) const { ::LocalFree(block); }
@@ -31,9 +24,9 @@ struct CoTaskMemDeleter {
 } // namespace
 
 std::filesystem::path settingsPath() {
-    const std::wstring localAppData = environmentValue(L"LOCALAPPDATA", 520);
+    const std::filesystem::path localAppData = builder::environmentPath("LOCALAPPDATA");
     if (localAppData.empty()) return {};
-    return std::filesystem::path(localAppData) / L"DuskmereRecomp" / L"recompiler.ini";
+    return localAppData / L"DuskmereRecomp" / L"recompiler.ini";
 }
 
 CommandLineOptions parseCommandLine() {
@@ -55,10 +48,9 @@ std::wstring defaultInstallFolder() {
 }
 
 bool visualStudioPresent() {
-    const std::wstring programFiles = environmentValue(L"ProgramFiles(x86)", 32767);
+    const std::filesystem::path programFiles = builder::environmentPath("ProgramFiles(x86)");
     if (programFiles.empty()) return false;
-    return pathExists(
-        (std::filesystem::path(programFiles) / L"Microsoft Visual Studio" / L"Installer" / L"vswhere.exe").wstring());
+    return pathExists((programFiles / L"Microsoft Visual Studio" / L"Installer" / L"vswhere.exe").wstring());
 }
 
 bool pathExists(const std::wstring& path) {

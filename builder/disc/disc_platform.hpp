@@ -55,12 +55,4 @@ private:
 /// names must never become files written from a disc.
 bool deviceNamesReserved();
 
-/// The value of an environment variable as a path; empty when unset or empty.
-std::filesystem::path environmentPath(const std::string& name);
-
-/// The system's search for a program by file name (on Windows its default
-/// order, which ends with PATH; elsewhere the folders of PATH). Returns the
-/// full path of the first hit, or an empty path.
-std::filesystem::path searchProgram(const std::filesystem::path& fileName);
-
 } // namespace dm::builder

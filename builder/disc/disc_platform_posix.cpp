@@ -1,9 +1,6 @@
 #include "builder/disc/disc_platform.hpp"
 
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,34 +44,5 @@ std::size_t SharedReadFile::readAt(std::uint64_t offset, void* buffer, std::size
 }
 
 bool deviceNamesReserved() { return false; }
-
-std::filesystem::path environmentPath(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr || *value == '\0') return {};
-    return std::filesystem::path(value);
-}
-
-std::filesystem::path searchProgram(const std::filesystem::path& fileName) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr || fileName.empty() || fileName.has_parent_path()) return {};
-    std::string_view rest(path);
-    while (true) {
-        const auto colon = rest.find(':');
-        const std::string_view folder = rest.substr(0, colon);
-        // An empty PATH element means the current folder.
-        const std::filesystem::path candidate =
-            std::filesystem::path(folder.empty() ? "." : std::string(folder)) / fileName;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            std::error_code error;
-            struct stat info {};
-            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-                const auto absolute = std::filesystem::absolute(candidate, error);
-                return error ? candidate : absolute;
-            }
-        }
-        if (colon == std::string_view::npos) return {};
-        rest.remove_prefix(colon + 1);
-    }
-}
 
 } // namespace dm::builder

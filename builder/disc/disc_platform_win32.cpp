@@ -1,7 +1,5 @@
 #include "builder/disc/disc_platform.hpp"
 
-#include "builder/port/text_encoding.hpp"
-
 #include <windows.h>
 
 namespace dm::builder {
@@ -50,21 +48,5 @@ std::size_t SharedReadFile::readAt(std::uint64_t offset, void* buffer, std::size
 }
 
 bool deviceNamesReserved() { return true; }
-
-std::filesystem::path environmentPath(const std::string& name) {
-    const std::wstring wideName = port::fromUtf8(name);
-    // Values longer than this are not supported and count as unset.
-    wchar_t value[520];
-    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value, 520);
-    if (length == 0 || length >= 520) return {};
-    return std::filesystem::path(std::wstring(value, length));
-}
-
-std::filesystem::path searchProgram(const std::filesystem::path& fileName) {
-    wchar_t found[520];
-    const DWORD length = SearchPathW(nullptr, fileName.c_str(), nullptr, 520, found, nullptr);
-    if (length == 0 || length >= 520) return {};
-    return std::filesystem::path(std::wstring(found, length));
-}
 
 } // namespace dm::builder

@@ -1,7 +1,8 @@
 #include "builder/disc/find_tool.hpp"
 
-#include "builder/disc/disc_platform.hpp"
+#include "builder/port/environment.hpp"
 #include "builder/port/exe_folder.hpp"
+#include "builder/port/program_search.hpp"
 
 namespace dm::builder {
 

@@ -2,6 +2,7 @@
 
 #include "builder/disc/disc_platform.hpp"
 #include "builder/disc/test_disc.hpp"
+#include "builder/port/environment.hpp"
 #include "builder/port/exe_folder.hpp"
 
 #include <gtest/gtest.h>

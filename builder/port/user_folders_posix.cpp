@@ -1,20 +1,12 @@
 #include "builder/port/user_folders.hpp"
 
-#include <cstdlib>
+#include "builder/port/environment.hpp"
 
 namespace dm::builder {
-namespace {
-
-std::filesystem::path variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::filesystem::path(value) : std::filesystem::path();
-}
-
-} // namespace
 
 std::filesystem::path userCacheRoot() {
-    if (auto cache = variable("XDG_CACHE_HOME"); !cache.empty()) return cache;
-    if (auto home = variable("HOME"); !home.empty()) return home / ".cache";
+    if (auto cache = environmentPath("XDG_CACHE_HOME"); !cache.empty()) return cache;
+    if (auto home = environmentPath("HOME"); !home.empty()) return home / ".cache";
     return {};
 }
 

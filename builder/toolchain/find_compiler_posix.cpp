@@ -1,10 +1,10 @@
 #include "builder/toolchain/find_compiler.hpp"
 
-#include "builder/disc/disc_platform.hpp"
 #include "builder/failure.hpp"
+#include "builder/port/environment.hpp"
+#include "builder/port/program_search.hpp"
 #include "builder/port/text_encoding.hpp"
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +17,8 @@ bool isExecutableFile(const std::filesystem::path& file) {
 }
 
 std::filesystem::path findCxx() {
-    const char* named = std::getenv("CXX");
-    if (named != nullptr && *named != '\0') {
-        const std::string program(named);
+    const std::string program = environmentPath("CXX").string();
+    if (!program.empty()) {
         std::filesystem::path found;
         if (program.find('/') != std::string::npos) {
             if (isExecutableFile(program)) found = std::filesystem::absolute(program);

@@ -1,6 +1,7 @@
 #include "builder/toolchain/find_compiler.hpp"
 
 #include "builder/failure.hpp"
+#include "builder/port/environment.hpp"
 #include "builder/port/text_encoding.hpp"
 
 #include <windows.h>
@@ -9,19 +10,10 @@ namespace dm::builder {
 namespace {
 
 std::filesystem::path programFilesX86() {
-    const wchar_t* name = L"ProgramFiles(x86)";
-    std::wstring value(MAX_PATH, L'\0');
-    DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    // A longer value than the buffer gives the size it needs; read it whole.
-    if (length >= value.size()) {
-        value.assign(length, L'\0');
-        length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-        if (length >= value.size()) length = 0;
-    }
     // An empty value counts as unset: it would turn the locator's path into
     // one relative to the current folder.
-    if (length == 0) throw Failure("ProgramFiles(x86) is not set");
-    value.resize(length);
+    std::filesystem::path value = environmentPath("ProgramFiles(x86)");
+    if (value.empty()) throw Failure("ProgramFiles(x86) is not set");
     return value;
 }
 

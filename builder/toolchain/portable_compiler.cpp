@@ -1,10 +1,10 @@
 #include "builder/toolchain/portable_compiler.hpp"
 
 #include "builder/config.hpp"
-#include "builder/disc/disc_platform.hpp"
 #include "builder/disc/sha256.hpp"
 #include "builder/failure.hpp"
 #include "builder/file_output.hpp"
+#include "builder/port/environment.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/port/user_folders.hpp"
 #include "builder/toolchain/portable_platform.hpp"

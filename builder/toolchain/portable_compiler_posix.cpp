@@ -1,8 +1,9 @@
 #include "builder/toolchain/portable_platform.hpp"
 
 #include "builder/active_cancel.hpp"
-#include "builder/disc/disc_platform.hpp"
 #include "builder/failure.hpp"
+#include "builder/file_output.hpp"
+#include "builder/port/program_search.hpp"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -10,7 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -23,21 +24,25 @@ using Clock = std::chrono::steady_clock;
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-/// What the transfer callbacks share: the file, and when the last byte came.
+/// What the transfer callbacks share: the file, when the last byte came, and
+/// the failure of a write, which must not cross libcurl's C frames.
 struct Transfer {
-    std::FILE* file;
+    OutputFile& file;
     std::chrono::milliseconds stallLimit;
     Clock::time_point lastByte = Clock::now();
+    std::exception_ptr writeFailure;
 };
 
 std::size_t writeBytes(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     transfer->lastByte = Clock::now();
-    return std::fwrite(data, size, count, transfer->file);
+    try {
+        transfer->file.write(data, size * count);
+    } catch (...) {
+        transfer->writeFailure = std::current_exception();
+        return 0; // ends the transfer
+    }
+    return size * count;
 }
 
 /// Called by libcurl at least once a second, also while no byte arrives: a
@@ -106,10 +111,10 @@ ProvisionLock::~ProvisionLock() {
 
 bool downloadFile(const std::string& address, const fs::path& target, std::chrono::milliseconds stallLimit) {
     initialiseCurl();
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(target.c_str(), "wb"));
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!file || !curl) return false;
-    Transfer transfer{file.get(), stallLimit};
+    if (!curl) return false;
+    OutputFile file(target);
+    Transfer transfer{file, stallLimit, Clock::now(), nullptr};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
     // Only the web: a redirect to file:// or any other scheme is refused.
@@ -125,7 +130,10 @@ bool downloadFile(const std::string& address, const fs::path& target, std::chron
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkTransfer);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     const CURLcode result = curl_easy_perform(handle);
-    return result == CURLE_OK && std::fflush(file.get()) == 0;
+    if (transfer.writeFailure) std::rethrow_exception(transfer.writeFailure);
+    if (result != CURLE_OK) return false;
+    file.close();
+    return true;
 }
 
 fs::path findUnpacker() {

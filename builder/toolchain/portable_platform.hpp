@@ -48,7 +48,9 @@ private:
 
 /// Downloads `address` into `target`. False when the download fails: no
 /// connection, an HTTP error, a connection closed early, no byte for
-/// `stallLimit`, or the build cancelled. `target` may be left behind.
+/// `stallLimit`, or the build cancelled. `target` may be left behind. On
+/// Linux, where the builder writes the file itself, a failed write throws as
+/// OutputFile does (a full disk is told as such, naming the file).
 bool downloadFile(const std::string& address, const std::filesystem::path& target,
                   std::chrono::milliseconds stallLimit);
 

@@ -1,5 +1,10 @@
 #include "builder/toolchain/process.hpp"
 
+#include "builder/toolchain/cancel_watcher.hpp"
+#include "builder/toolchain/child_process.hpp"
+
+#include <chrono>
+
 namespace dm::builder {
 
 std::wstring quoteArgument(std::wstring_view argument) {
@@ -145,6 +150,68 @@ void OutputLines::finish() {
     std::string last;
     last.swap(pending_);
     if (onLine_) onLine_(last);
+}
+
+namespace {
+
+/// How long one look at a quiet pipe waits before asking whether the child
+/// has ended.
+constexpr std::chrono::milliseconds quietPipeWait{20};
+
+/// Reads the child's output until every writer has closed the pipe, or until
+/// the child has ended and the pipe holds nothing more: a descendant that
+/// keeps the pipe open after the child is gone (a compiler's server process,
+/// or Wine's desktop process started by a game's window) does not hold up the
+/// run.
+void readUntilEnd(ChildProcess& child, OutputLines& lines) {
+    char chunk[4096];
+    bool childEnded = false;
+    for (;;) {
+        // Once the child has ended, everything it wrote is already in the
+        // pipe: read on while that gives data, and stop at the first wait.
+        const std::chrono::milliseconds wait = childEnded ? std::chrono::milliseconds(0) : quietPipeWait;
+        const std::optional<std::size_t> got = child.readOutput(chunk, sizeof chunk, wait);
+        if (!got) return;
+        if (*got > 0) {
+            lines.append(chunk, *got);
+        } else if (childEnded) {
+            return;
+        } else {
+            childEnded = child.hasExited();
+        }
+    }
+}
+
+std::int32_t run(const std::vector<std::wstring>& arguments, const std::wstring& commandLine,
+                 const EnvironmentMap* environment, const std::filesystem::path& workingFolder,
+                 const LineCallback& onLine, std::string* capture) {
+    ChildProcess child(arguments, commandLine, environment, workingFolder);
+    CancelWatcher watcher([&child] { child.killTree(); });
+
+    OutputLines lines(onLine, capture);
+    readUntilEnd(child, lines);
+    lines.finish();
+    child.closeOutput();
+
+    child.waitForExit();
+    watcher.stop();
+    // Whatever the child left running in its job or group ends with it.
+    child.killLeftovers();
+    return child.reap();
+}
+
+} // namespace
+
+std::int32_t runProcess(const std::vector<std::wstring>& arguments, const EnvironmentMap* environment,
+                        const std::filesystem::path& workingFolder, const LineCallback& onLine,
+                        std::string* capture) {
+    return run(arguments, composeCommandLine(arguments), environment, workingFolder, onLine, capture);
+}
+
+std::int32_t runCommandLine(const std::wstring& commandLine, const EnvironmentMap* environment,
+                            const std::filesystem::path& workingFolder, const LineCallback& onLine,
+                            std::string* capture) {
+    return run(splitCommandLine(commandLine), commandLine, environment, workingFolder, onLine, capture);
 }
 
 } // namespace dm::builder

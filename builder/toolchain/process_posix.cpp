@@ -1,8 +1,7 @@
-#include "builder/toolchain/process.hpp"
+#include "builder/toolchain/child_process.hpp"
 
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
-#include "builder/toolchain/cancel_watcher.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -133,60 +132,6 @@ void killProcessTree(pid_t root) {
     }
 }
 
-/// The started child, leader of its own process group. Until it has been
-/// reaped, its pid (and so the group id) cannot be reused, which makes killing
-/// the group safe from any thread.
-class ChildGroup {
-public:
-    explicit ChildGroup(pid_t pid) : pid_(pid) {}
-    ~ChildGroup() {
-        // Left early (a line callback threw): end the whole group, then reap.
-        if (!reaped_) {
-            killTree();
-            reap();
-        }
-    }
-    ChildGroup(const ChildGroup&) = delete;
-    ChildGroup& operator=(const ChildGroup&) = delete;
-
-    void killGroup() const { ::kill(-pid_, SIGKILL); }
-    /// The child and everything it started, wherever in the tree.
-    void killTree() const { killProcessTree(pid_); }
-
-    /// True once the child has ended; leaves it unreaped.
-    bool hasExited() const {
-        siginfo_t info{};
-        info.si_pid = 0;
-        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
-            if (errno != EINTR) return true;
-        }
-        return info.si_pid == pid_;
-    }
-
-    /// Waits for the child to end but leaves it unreaped.
-    void waitForExit() const {
-        siginfo_t info{};
-        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-        }
-    }
-
-    /// Reaps the child; its exit code, or 1 when it ended by a signal or its
-    /// status cannot be read.
-    std::int32_t reap() {
-        int status = 0;
-        pid_t result;
-        while ((result = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-        if (result != pid_ || !WIFEXITED(status)) return 1;
-        return WEXITSTATUS(status);
-    }
-
-private:
-    pid_t pid_;
-    bool reaped_ = false;
-};
-
 StringArray environmentStrings(const EnvironmentMap& environment) {
     StringArray strings;
     for (const auto& [name, value] : environment) strings.add(port::toUtf8(name) + "=" + port::toUtf8(value));
@@ -225,76 +170,90 @@ pid_t spawnChild(const std::vector<std::wstring>& arguments, const EnvironmentMa
     return error == 0 ? pid : -1;
 }
 
-/// Reads the child's output until every writer has closed the pipe, or until
-/// the child has ended and the pipe holds nothing more: a descendant that
-/// keeps the pipe open after the child is gone does not hold up the run.
-void readOutput(int readEnd, const ChildGroup& child, OutputLines& lines) {
-    char chunk[4096];
-    pollfd watched{readEnd, POLLIN, 0};
-    bool childEnded = false;
-    for (;;) {
-        // Once the child has ended, everything it wrote is already in the
-        // pipe: read on while that gives data, and stop at the first wait.
-        const int ready = ::poll(&watched, 1, childEnded ? 0 : 50);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            if (childEnded) return;
-            childEnded = child.hasExited();
-            continue;
-        }
-        const ssize_t got = ::read(readEnd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
-        lines.append(chunk, static_cast<std::size_t>(got));
-    }
-}
-
-std::int32_t runArguments(const std::vector<std::wstring>& arguments, const std::wstring& commandLine,
-                          const EnvironmentMap* environment, const std::filesystem::path& workingFolder,
-                          const LineCallback& onLine, std::string* capture) {
+/// A pipe whose ends close on exec; the write end is kept off the standard
+/// descriptors, since dup2 onto itself would keep close-on-exec set (they are
+/// free only when the builder closed them).
+void openPipe(Descriptor& readEnd, Descriptor& writeEnd) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throw Failure("cannot create a pipe");
-    Descriptor readEnd(ends[0]);
-    Descriptor writeEnd(ends[1]);
-    // dup2 onto itself would keep close-on-exec set, so keep the write end off
-    // the standard descriptors (they are free only when the builder closed them).
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
     if (writeEnd.get() <= STDERR_FILENO) {
         const int moved = ::fcntl(writeEnd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         if (moved < 0) throw Failure("cannot create a pipe");
         writeEnd.reset(moved);
     }
-
-    const pid_t pid = spawnChild(arguments, environment, workingFolder, writeEnd.get());
-    writeEnd.reset();
-    if (pid < 0) throw Failure("cannot start " + port::toUtf8(commandLine));
-
-    ChildGroup child(pid);
-    CancelWatcher watcher([&child] { child.killTree(); });
-
-    OutputLines lines(onLine, capture);
-    readOutput(readEnd.get(), child, lines);
-    lines.finish();
-    readEnd.reset();
-
-    child.waitForExit();
-    watcher.stop();
-    // Whatever the child left running in its group ends with it.
-    child.killGroup();
-    return child.reap();
 }
 
 } // namespace
 
-std::int32_t runProcess(const std::vector<std::wstring>& arguments, const EnvironmentMap* environment,
-                        const std::filesystem::path& workingFolder, const LineCallback& onLine,
-                        std::string* capture) {
-    return runArguments(arguments, composeCommandLine(arguments), environment, workingFolder, onLine, capture);
+/// The child leads its own process group. Until it has been reaped, its pid
+/// (and so the group id) cannot be reused, which makes killing the group safe
+/// from any thread.
+struct ChildProcess::Parts {
+    Descriptor readEnd;
+    pid_t pid = -1;
+    bool reaped = false;
+};
+
+ChildProcess::ChildProcess(const std::vector<std::wstring>& arguments, const std::wstring& commandLine,
+                           const EnvironmentMap* environment, const std::filesystem::path& workingFolder)
+    : parts_(std::make_unique<Parts>()) {
+    Descriptor writeEnd;
+    openPipe(parts_->readEnd, writeEnd);
+    parts_->pid = spawnChild(arguments, environment, workingFolder, writeEnd.get());
+    if (parts_->pid < 0) throw Failure("cannot start " + port::toUtf8(commandLine));
 }
 
-std::int32_t runCommandLine(const std::wstring& commandLine, const EnvironmentMap* environment,
-                            const std::filesystem::path& workingFolder, const LineCallback& onLine,
-                            std::string* capture) {
-    return runArguments(splitCommandLine(commandLine), commandLine, environment, workingFolder, onLine, capture);
+ChildProcess::~ChildProcess() {
+    if (!parts_->reaped) {
+        killTree();
+        reap();
+    }
+}
+
+std::optional<std::size_t> ChildProcess::readOutput(char* buffer, std::size_t size, std::chrono::milliseconds wait) {
+    pollfd watched{parts_->readEnd.get(), POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&watched, 1, static_cast<int>(wait.count()))) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) return 0;
+    ssize_t got;
+    while ((got = ::read(parts_->readEnd.get(), buffer, size)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) return std::nullopt;
+    return static_cast<std::size_t>(got);
+}
+
+void ChildProcess::closeOutput() { parts_->readEnd.reset(); }
+
+bool ChildProcess::hasExited() const {
+    siginfo_t info{};
+    info.si_pid = 0;
+    while (::waitid(P_PID, static_cast<id_t>(parts_->pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+        if (errno != EINTR) return true;
+    }
+    return info.si_pid == parts_->pid;
+}
+
+void ChildProcess::waitForExit() const {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(parts_->pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+}
+
+void ChildProcess::killTree() const { killProcessTree(parts_->pid); }
+
+void ChildProcess::killLeftovers() { ::kill(-parts_->pid, SIGKILL); }
+
+std::int32_t ChildProcess::reap() {
+    int status = 0;
+    pid_t result;
+    while ((result = ::waitpid(parts_->pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    parts_->reaped = true;
+    if (result != parts_->pid || !WIFEXITED(status)) return 1;
+    return WEXITSTATUS(status);
 }
 
 EnvironmentMap currentEnvironment() {

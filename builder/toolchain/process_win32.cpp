@@ -1,8 +1,7 @@
-#include "builder/toolchain/process.hpp"
+#include "builder/toolchain/child_process.hpp"
 
 #include "builder/failure.hpp"
 #include "builder/port/text_encoding.hpp"
-#include "builder/toolchain/cancel_watcher.hpp"
 
 #include <windows.h>
 
@@ -41,59 +40,29 @@ HANDLE createKillOnCloseJob() {
     return job;
 }
 
-/// Reads the child's output until every writer has closed the pipe, or until
-/// the child has ended and the pipe holds nothing more: a descendant that
-/// keeps the pipe open after the child is gone (a compiler's server process,
-/// or Wine's desktop process started by a game's window) does not hold up
-/// the run. The pipe is looked at before each read, so that no read blocks
-/// on a pipe that only such a descendant holds.
-void readOutput(HANDLE readEnd, HANDLE process, OutputLines& lines) {
-    char chunk[4096];
-    bool childEnded = false;
-    for (;;) {
-        DWORD available = 0;
-        // Fails once every write end is closed and the pipe is empty.
-        if (!::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) return;
-        if (available == 0) {
-            // Once the child has ended, everything it wrote is already in the pipe.
-            if (childEnded) return;
-            childEnded = ::WaitForSingleObject(process, 20) == WAIT_OBJECT_0;
-            continue;
-        }
-        DWORD got = 0;
-        const DWORD wanted = available < sizeof chunk ? available : static_cast<DWORD>(sizeof chunk);
-        if (!::ReadFile(readEnd, chunk, wanted, &got, nullptr) || got == 0) return;
-        lines.append(chunk, got);
-    }
-}
-
-} // namespace
-
-std::int32_t runProcess(const std::vector<std::wstring>& arguments, const EnvironmentMap* environment,
-                        const std::filesystem::path& workingFolder, const LineCallback& onLine,
-                        std::string* capture) {
-    return runCommandLine(composeCommandLine(arguments), environment, workingFolder, onLine, capture);
-}
-
-std::int32_t runCommandLine(const std::wstring& commandLine, const EnvironmentMap* environment,
-                            const std::filesystem::path& workingFolder, const LineCallback& onLine,
-                            std::string* capture) {
+/// The pipe's two ends, the read end kept from the child.
+void openPipe(Handle& readEnd, Handle& writeEnd) {
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
     HANDLE readHandle = nullptr;
     HANDLE writeHandle = nullptr;
     if (!::CreatePipe(&readHandle, &writeHandle, &inheritable, 0)) throw Failure("cannot create a pipe");
-    Handle readEnd(readHandle);
-    Handle writeEnd(writeHandle);
+    readEnd.reset(readHandle);
+    writeEnd.reset(writeHandle);
     ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+}
 
+/// Starts the hidden child with `writeEnd` as its output; false when the
+/// system would not.
+bool startChild(const std::wstring& commandLine, const EnvironmentMap* environment,
+                const std::filesystem::path& workingFolder, HANDLE writeEnd, PROCESS_INFORMATION& started) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
-    startup.hStdOutput = writeEnd.get();
-    startup.hStdError = writeEnd.get();
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
 
     std::wstring block;
@@ -103,42 +72,79 @@ std::int32_t runCommandLine(const std::wstring& commandLine, const EnvironmentMa
         flags |= CREATE_UNICODE_ENVIRONMENT;
     }
     std::wstring mutableLine = commandLine;
+    return ::CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, flags,
+                            environment != nullptr ? block.data() : nullptr,
+                            workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started) != 0;
+}
+
+} // namespace
+
+/// Closing the job (last of all, or early when the run is left by an
+/// exception) kills whatever is still in it.
+struct ChildProcess::Parts {
+    Handle readEnd;
+    Handle process;
+    Handle thread;
+    Handle job;
+};
+
+ChildProcess::ChildProcess(const std::vector<std::wstring>&, const std::wstring& commandLine,
+                           const EnvironmentMap* environment, const std::filesystem::path& workingFolder)
+    : parts_(std::make_unique<Parts>()) {
+    Handle writeEnd;
+    openPipe(parts_->readEnd, writeEnd);
     PROCESS_INFORMATION started{};
-    const BOOL created = ::CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, flags,
-                                         environment != nullptr ? block.data() : nullptr,
-                                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started);
+    const bool created = startChild(commandLine, environment, workingFolder, writeEnd.get(), started);
     writeEnd.reset();
     if (!created) throw Failure("cannot start " + port::toUtf8(commandLine));
-    Handle process(started.hProcess);
-    Handle thread(started.hThread);
-
+    parts_->process.reset(started.hProcess);
+    parts_->thread.reset(started.hThread);
     // The child is already running when it joins the job; what it starts from
     // then on joins with it.
-    Handle job(createKillOnCloseJob());
-    if (job.get() != nullptr && !::AssignProcessToJobObject(job.get(), process.get())) job.reset();
-
-    {
-        CancelWatcher watcher([&job, &process] {
-            if (job.get() != nullptr) {
-                ::TerminateJobObject(job.get(), 1);
-            } else {
-                ::TerminateProcess(process.get(), 1);
-            }
-        });
-
-        OutputLines lines(onLine, capture);
-        readOutput(readEnd.get(), process.get(), lines);
-        lines.finish();
-        readEnd.reset();
-
-        ::WaitForSingleObject(process.get(), INFINITE);
-        watcher.stop();
+    parts_->job.reset(createKillOnCloseJob());
+    if (parts_->job.get() != nullptr && !::AssignProcessToJobObject(parts_->job.get(), parts_->process.get())) {
+        parts_->job.reset();
     }
-    // Whatever the child left running in the job ends here.
-    job.reset();
+}
 
+ChildProcess::~ChildProcess() = default;
+
+std::optional<std::size_t> ChildProcess::readOutput(char* buffer, std::size_t size, std::chrono::milliseconds wait) {
+    // The pipe is looked at before each read, so that no read blocks on a pipe
+    // that only a descendant of the ended child holds. Peeking fails once
+    // every write end is closed and the pipe is empty.
+    DWORD available = 0;
+    if (!::PeekNamedPipe(parts_->readEnd.get(), nullptr, 0, nullptr, &available, nullptr)) return std::nullopt;
+    if (available == 0) {
+        // The wait ends early when the child ends.
+        if (wait.count() > 0) ::WaitForSingleObject(parts_->process.get(), static_cast<DWORD>(wait.count()));
+        return 0;
+    }
+    DWORD got = 0;
+    const DWORD wanted = available < size ? available : static_cast<DWORD>(size);
+    if (!::ReadFile(parts_->readEnd.get(), buffer, wanted, &got, nullptr) || got == 0) return std::nullopt;
+    return got;
+}
+
+void ChildProcess::closeOutput() { parts_->readEnd.reset(); }
+
+bool ChildProcess::hasExited() const { return ::WaitForSingleObject(parts_->process.get(), 0) == WAIT_OBJECT_0; }
+
+void ChildProcess::waitForExit() const { ::WaitForSingleObject(parts_->process.get(), INFINITE); }
+
+void ChildProcess::killTree() const {
+    if (parts_->job.get() != nullptr) {
+        ::TerminateJobObject(parts_->job.get(), 1);
+    } else {
+        ::TerminateProcess(parts_->process.get(), 1);
+    }
+}
+
+void ChildProcess::killLeftovers() { parts_->job.reset(); }
+
+std::int32_t ChildProcess::reap() {
     DWORD exitCode = 0;
-    if (!::GetExitCodeProcess(process.get(), &exitCode)) return 1;
+    if (!::GetExitCodeProcess(parts_->process.get(), &exitCode)) return 1;
     return static_cast<std::int32_t>(exitCode);
 }
 
