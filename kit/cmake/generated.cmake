@@ -41,22 +41,23 @@ function(dm_add_translated_code target folder)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_units")
   set(units_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/generated_units.cmake")
   if(arg_TRANSLATED_IN_BUILD)
-    add_custom_command(OUTPUT "${out}/all_units.cpp"
+    add_custom_command(OUTPUT "${out}/all_units.cpp" "${out}/all_stops.cpp"
       COMMAND ${CMAKE_COMMAND} -DGENERATED=${folder} -DOUT=${out} -P ${units_script}
       DEPENDS "${folder}/dispatch.cpp" ${units_script}
       COMMENT "Writing the units of the translation in ${folder}"
       VERBATIM)
     set(units "${out}/all_units.cpp")
+    set(stops "${out}/all_stops.cpp")
   else()
     file(GLOB parts CONFIGURE_DEPENDS "${folder}/part_*.cpp")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${folder}/coverage.txt")
-    dm_write_generated_units("${folder}" "${out}" units)
+    dm_write_generated_units("${folder}" "${out}" units stops)
   endif()
   # The translated code is a library of its own: its options differ from the
   # target's, and a precompiled header must be built with the options of the
   # units that use it.
   set(library ${target}_translated)
-  add_library(${library} OBJECT "${folder}/dispatch.cpp" ${units})
+  add_library(${library} OBJECT "${folder}/dispatch.cpp" ${units} ${stops})
   target_link_libraries(${library} PRIVATE zr_sh4_runtime)
   if(MSVC)
     if(arg_LEVEL STREQUAL "0")
@@ -65,11 +66,16 @@ function(dm_add_translated_code target folder)
       set(level /O2)
     endif()
     target_compile_options(${library} PRIVATE /w /bigobj ${level})
+    set(stops_level /Od)
   else()
     # The level also in builds whose own level is -O3: on machine-written
     # code the further passes cost compile time and win no run time.
     target_compile_options(${library} PRIVATE -w -O${arg_LEVEL})
+    set(stops_level -O0)
   endif()
+  # The stop units, without optimisation (generated_units.cmake), and so
+  # without the precompiled header, which is built for the units' level.
+  set_source_files_properties(${stops} PROPERTIES COMPILE_OPTIONS ${stops_level} SKIP_PRECOMPILE_HEADERS ON)
   # Every unit includes the same runtime headers, which cost about a second
   # of each unit's compile time; built once, they cost a tenth of that, on
   # compilers that can build them once (see precompiled_headers.cmake).

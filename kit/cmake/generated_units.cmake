@@ -19,18 +19,21 @@
 # several times the compile time. When the stop position that runBlock was
 # given lies inside the part, the part's loop runs the generated part
 # function with it instead, so that the run ends exactly there (see
-# kit/sh4/part_loop.hpp).
+# kit/sh4/part_loop.hpp): from a second unit of the part, part_<k>_stops.cpp,
+# which is compiled without optimisation (a stop inside the image is for
+# tests and tools; a second optimised copy would double the compile time).
 #
 # What the units need to know of the image comes from the translator's
 # files: the parts from the names part_<k>.cpp, the image's size from its
 # report coverage.txt.
 #
-# Included: dm_write_generated_units(<folder> <out folder> <list variable>)
-# writes the units for the translation in <folder> and sets the variable to
-# their paths. As a script, it writes them, one file that includes them all,
-# for builds that translate while they build and so do not know the number
-# of parts when they configure, and pch.hxx, the units' headers for a
-# precompiled header:
+# Included: dm_write_generated_units(<folder> <out folder> <units> <stops>)
+# writes the units for the translation in <folder> and sets the variables
+# to the paths of the parts' units and of their stop units. As a script, it
+# writes them, two files that include them all (all_units.cpp,
+# all_stops.cpp), for builds that translate while they build and so do not
+# know the number of parts when they configure, and pch.hxx, the units'
+# headers for a precompiled header:
 #   cmake -DGENERATED=<folder> -DOUT=<out folder> -P generated_units.cmake
 include_guard(GLOBAL)
 
@@ -128,18 +131,33 @@ function(dm_generated_unit_text folder k image_bytes result)
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
-function(dm_write_generated_units folder out result)
+# Sets the variable named result to the text of part k's stop unit.
+function(dm_generated_stops_text folder k result)
+  dm_generated_unit_includes(headers)
+  set(text "// Part ${k} of ${folder}, stopping exactly: see generated_units.cmake.\n${headers}")
+  string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
+    "#include \"${folder}/part_${k}.cpp\"\n}\n}\n"
+    "ZR_SH4_PART_STOPS(${k}, part_${k}_unit::dm::image::part_${k})\n")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(dm_write_generated_units folder out result stops_result)
   dm_translated_image_bytes("${folder}" image_bytes)
   dm_translated_part_count("${folder}" ${image_bytes} count)
   file(MAKE_DIRECTORY "${out}")
   math(EXPR last "${count} - 1")
   set(units "")
+  set(stops "")
   foreach(k RANGE ${last})
     dm_generated_unit_text("${folder}" ${k} ${image_bytes} text)
     _dm_write_if_changed("${out}/part_${k}_unit.cpp" text)
     list(APPEND units "${out}/part_${k}_unit.cpp")
+    dm_generated_stops_text("${folder}" ${k} text)
+    _dm_write_if_changed("${out}/part_${k}_stops.cpp" text)
+    list(APPEND stops "${out}/part_${k}_stops.cpp")
   endforeach()
   set(${result} "${units}" PARENT_SCOPE)
+  set(${stops_result} "${stops}" PARENT_SCOPE)
 endfunction()
 
 # Writes the text held by the variable named text_var to a file, leaving the
@@ -161,13 +179,15 @@ if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST
     message(FATAL_ERROR "usage: cmake -DGENERATED=<folder> -DOUT=<out folder> -P generated_units.cmake")
   endif()
   file(REMOVE_RECURSE "${OUT}")
-  dm_write_generated_units("${GENERATED}" "${OUT}" units)
-  set(text "// Every part's unit of one translation, as one source file.\n")
-  foreach(unit IN LISTS units)
-    string(APPEND text "#include \"${unit}\"\n")
+  dm_write_generated_units("${GENERATED}" "${OUT}" units stops)
+  # Always rewritten: the parts they include are new whenever this runs.
+  foreach(kind units stops)
+    set(text "// Every part's ${kind} of one translation, as one source file.\n")
+    foreach(unit IN LISTS ${kind})
+      string(APPEND text "#include \"${unit}\"\n")
+    endforeach()
+    file(WRITE "${OUT}/all_${kind}.cpp" "${text}")
   endforeach()
-  # Always rewritten: the parts it includes are new whenever this runs.
-  file(WRITE "${OUT}/all_units.cpp" "${text}")
   dm_generated_unit_includes(headers)
   _dm_write_if_changed("${OUT}/pch.hxx" headers)
 endif()

@@ -84,15 +84,27 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
     }
 /// Defines dm::image::part_<k>, which dispatch.cpp declares and its runBlock
 /// calls, as the loop of the part that starts `first` bytes into the image
-/// and holds `bytes` of it in pages of `pageBytes`, over `blocks` (the unit's
-/// copy of the generated part_<k>) and the loops of its pages (the rest of
-/// the arguments, in order): see runPart.
-#define ZR_SH4_PART(k, first, bytes, pageBytes, blocks, ...)                                             \
+/// and holds `bytes` of it in pages of `pageBytes`, over the loops of its
+/// pages (the rest of the arguments, in order) and, for a stop inside the
+/// part, zr_sh4_part_stops_<k> (ZR_SH4_PART_STOPS): see runPart.
+#define ZR_SH4_PART(k, first, bytes, pageBytes, ...)                                                     \
+    void zr_sh4_part_stops_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index,               \
+                               std::uint32_t alias, std::uint32_t stop);                                 \
     namespace dm::image {                                                                                \
     void part_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned, std::uint32_t alias,             \
                   std::uint32_t stop) {                                                                  \
         static constexpr zr::sh4::PageLoop pages[] = {__VA_ARGS__};                                      \
         static constexpr zr::sh4::PartLayout part{(first), (bytes), (pageBytes)};                        \
-        zr::sh4::runPart(pages, blocks, part, s, bus, alias, stop);                                      \
+        zr::sh4::runPart(pages, zr_sh4_part_stops_##k, part, s, bus, alias, stop);                       \
     }                                                                                                    \
+    }
+/// Defines zr_sh4_part_stops_<k> over `blocks` (a copy of the generated
+/// part_<k>): one block from position `index`, ending exactly at the stop.
+/// It lives in a unit of its own, compiled without optimisation: it runs
+/// only for a stop inside the part, and a second optimised copy of the
+/// part's code would cost as much compile time again.
+#define ZR_SH4_PART_STOPS(k, blocks)                                                                     \
+    void zr_sh4_part_stops_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index,               \
+                               std::uint32_t alias, std::uint32_t stop) {                                \
+        blocks(s, bus, index, alias, stop);                                                              \
     }

@@ -35,7 +35,8 @@ void fakeBlock(Sh4State& s, Sh4Bus&, unsigned index, std::uint32_t alias, std::u
 
 ZR_SH4_PAGE_LOOP(64, 0x4000u, 0x100u, zr::sh4::fakeBlock)
 ZR_SH4_PAGE_LOOP(65, 0x4100u, 0x100u, zr::sh4::fakeBlock)
-ZR_SH4_PART(1, 0x4000u, 0x200u, 0x100u, zr::sh4::fakeBlock, zr_sh4_page_loop_64, zr_sh4_page_loop_65)
+ZR_SH4_PART(1, 0x4000u, 0x200u, 0x100u, zr_sh4_page_loop_64, zr_sh4_page_loop_65)
+ZR_SH4_PART_STOPS(1, zr::sh4::fakeBlock)
 
 namespace zr::sh4 {
 namespace {
