@@ -126,8 +126,7 @@ function(dm_generated_unit_text folder k image_bytes result)
   string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
     "#include \"${folder}/part_${k}.cpp\"\n}\n}\n"
     "${page_loops}"
-    "ZR_SH4_PART(${k}, ${first_byte}u, ${part_bytes}u, ${DM_PAGE_BYTES}u, part_${k}_unit::dm::image::part_${k}"
-    "${page_list})\n")
+    "ZR_SH4_PART(${k}, ${first_byte}u, ${part_bytes}u, ${DM_PAGE_BYTES}u${page_list})\n")
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
