@@ -71,11 +71,13 @@ function(dm_add_translated_code target folder)
     # The level also in builds whose own level is -O3: on machine-written
     # code the further passes cost compile time and win no run time.
     target_compile_options(${library} PRIVATE -w -O${arg_LEVEL})
-    set(stops_level -O0)
+    # Zig turns the stack protector on at -O0 but links its library only
+    # into builds that ask for it.
+    set(stops_level -O0 -fno-stack-protector)
   endif()
   # The stop units, without optimisation (generated_units.cmake), and so
   # without the precompiled header, which is built for the units' level.
-  set_source_files_properties(${stops} PROPERTIES COMPILE_OPTIONS ${stops_level} SKIP_PRECOMPILE_HEADERS ON)
+  set_source_files_properties(${stops} PROPERTIES COMPILE_OPTIONS "${stops_level}" SKIP_PRECOMPILE_HEADERS ON)
   # Every unit includes the same runtime headers, which cost about a second
   # of each unit's compile time; built once, they cost a tenth of that, on
   # compilers that can build them once (see precompiled_headers.cmake).
