@@ -1,5 +1,6 @@
 #include "builder/failure.hpp"
 #include "builder/file_output.hpp"
+#include "builder/port/rename_folder.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "builder/run_context.hpp"
 #include "builder/steps/steps.hpp"
@@ -75,7 +76,7 @@ std::error_code moveFolder(const fs::path& from, const fs::path& to) {
     std::error_code error;
     for (int attempt = 1; attempt <= kMoveAttempts; ++attempt) {
         if (attempt > 1) std::this_thread::sleep_for(500ms);
-        fs::rename(from, to, error);
+        error = port::renameFolder(from, to);
         if (!error) return error;
     }
     return error;
@@ -89,8 +90,7 @@ std::error_code moveFolder(const fs::path& from, const fs::path& to) {
                                     const fs::path& installation, const fs::path& backup, bool movedAside) {
     run.log("the new package stays in " + port::pathUtf8(stage));
     if (movedAside) {
-        std::error_code restoreError;
-        fs::rename(backup, installation, restoreError);
+        const std::error_code restoreError = port::renameFolder(backup, installation);
         if (restoreError) {
             run.log("the old installation stays in " + port::pathUtf8(backup) + " (" + restoreError.message() +
                     "); the next run takes the player's files from there");
