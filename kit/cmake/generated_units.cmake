@@ -62,6 +62,21 @@ function(dm_generated_unit_includes result)
   set(${result} "${lines}" PARENT_SCOPE)
 endfunction()
 
+# Sets the variable named result to the units' headers as a precompiled
+# header takes them: the runtime's as paths under kit_dir, the standard ones
+# as written.
+function(dm_generated_unit_header_files kit_dir result)
+  set(files "")
+  foreach(header IN LISTS DM_GENERATED_UNIT_HEADERS)
+    if(header MATCHES "^<")
+      list(APPEND files "${header}")
+    else()
+      list(APPEND files "${kit_dir}/${header}")
+    endif()
+  endforeach()
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
 # Sets the variable named result to the image's size in bytes, from the
 # translator's report in folder.
 function(dm_translated_image_bytes folder result)
