@@ -35,6 +35,7 @@ fi
 cxx=${CXX:-c++}
 
 mkdir -p "$work"
+work=$(cd "$work" && pwd) # the CMake project below names it from its own folder
 rm -rf "$work/generated" "$work/project" "$work/build" "$work/obj"
 mkdir -p "$work/obj"
 # The flat image comes from the harness's own loader (sh4-flat-image), so
