@@ -11,8 +11,10 @@
 #include <stdexcept>
 
 namespace dm::game {
-FrameOutput::FrameOutput(FrameOptions options, DisplayFactory openDisplay, PlayerInput& input, FrameStats& stats)
-    : options_(std::move(options)), openDisplay_(std::move(openDisplay)), input_(input), stats_(stats) {
+FrameOutput::FrameOutput(FrameOptions options, DisplayFactory openDisplay, PlayerInput& input, FrameStats& stats,
+                         GamepadsFactory openGamepads)
+    : options_(std::move(options)), openDisplay_(std::move(openDisplay)), openGamepads_(std::move(openGamepads)),
+      input_(input), stats_(stats) {
     if (options_.verify) options_.display.offScreen = true;
 }
 
@@ -23,6 +25,7 @@ void FrameOutput::open() {
         throw GameFault(std::string("the picture cannot be shown: ") + e.what());
     }
     std::fprintf(stderr, "Duskmere: video: %s\n", display_->description().c_str());
+    if (openGamepads_ && !options_.verify) pads_ = openGamepads_();
 }
 
 std::uint32_t FrameOutput::present(const std::uint8_t* pixels, int width, int height) {
@@ -30,7 +33,7 @@ std::uint32_t FrameOutput::present(const std::uint8_t* pixels, int width, int he
     if (!display_) open();
     frame_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     std::memcpy(frame_.data(), pixels, frame_.size() * sizeof(std::uint16_t));
-    if (overlay_) drawOverlay(frame_, width, height, options_.overlayLines);
+    if (overlay_) drawOverlay(frame_, width, height, withPadLine(options_.overlayLines, pads_ ? pads_->inUse() : ""));
     try {
         display_->present(frame_.data(), width, height);
         if (options_.verify) checkVerify(frame_, width, height);
@@ -41,7 +44,10 @@ std::uint32_t FrameOutput::present(const std::uint8_t* pixels, int width, int he
     }
     ++frameNumber_;
     stats_.countFrame();
-    if (!options_.verify) pollEvents();
+    if (!options_.verify) {
+        pollEvents();
+        pollPad();
+    }
     stats_.addRendering(FrameStats::Clock::now() - start);
     if (options_.frameLimit != 0 && frameNumber_ >= options_.frameLimit && ended_ == FrameEnd::None) {
         ended_ = FrameEnd::FrameLimit;
@@ -66,6 +72,17 @@ void FrameOutput::pollEvents() {
     input_.newFrame();
     for (const KeyEvent& event : display_->pollEvents(closeRequested)) handleKey(event);
     if (closeRequested) ended_ = FrameEnd::Quit;
+}
+
+void FrameOutput::pollPad() {
+    if (!pads_) return;
+    const PadState pad = pads_->poll();
+    // Quitting works with the overlay open too, as from the keyboard.
+    if (isPadHeld(input_.controls(), Action::Quit, pad) && !isPadHeld(input_.controls(), Action::Quit, lastPad_)) {
+        ended_ = FrameEnd::Quit;
+    }
+    lastPad_ = pad;
+    input_.pad(overlay_ ? PadState{} : pad);
 }
 
 void FrameOutput::handleKey(const KeyEvent& event) {

@@ -1,8 +1,10 @@
 #pragma once
 // The present system call's side of the game: shows frames through the
-// Display, paces them at 60 per second, hands key events to the player's
-// input, and under --verify checks the first frame and ends the game.
+// Display, paces them at 60 per second, hands key events and the gamepad's
+// reading to the player's input, and under --verify checks the first frame
+// and ends the game.
 #include "game/display.hpp"
+#include "game/gamepads.hpp"
 #include "game/frame_pacer.hpp"
 #include "game/frame_stats.hpp"
 #include "game/player_input.hpp"
@@ -31,7 +33,10 @@ enum class FrameEnd { None, Quit, Verified, FrameLimit };
 
 class FrameOutput {
 public:
-    FrameOutput(FrameOptions options, DisplayFactory openDisplay, PlayerInput& input, FrameStats& stats);
+    /// The gamepads are opened with the display, except under --verify;
+    /// without openGamepads there are none.
+    FrameOutput(FrameOptions options, DisplayFactory openDisplay, PlayerInput& input, FrameStats& stats,
+                GamepadsFactory openGamepads = {});
 
     /// Shows a frame of width x height RGB565 pixels and returns its number,
     /// counting from 1. Throws GameFault when the display cannot be opened,
@@ -48,13 +53,17 @@ public:
 private:
     void open();
     void handleKey(const KeyEvent& event);
+    void pollPad();
     void checkVerify(const std::vector<std::uint16_t>& frame, int width, int height);
 
     FrameOptions options_;
     DisplayFactory openDisplay_;
+    GamepadsFactory openGamepads_;
     PlayerInput& input_;
     FrameStats& stats_;
     std::unique_ptr<Display> display_;
+    std::unique_ptr<Gamepads> pads_;
+    PadState lastPad_;
     FramePacer pacer_;
     std::vector<std::uint16_t> frame_;
     std::uint32_t frameNumber_ = 0;

@@ -32,10 +32,10 @@ std::unique_ptr<SaveStore> openSaves(const std::filesystem::path& folder, bool v
 /// Everything a run holds, made in the order the game needs it.
 struct Session {
     Session(const Options& options, const std::filesystem::path& folder, const Platform& platform)
-        : settings(loadSettings(folder)), input(loadControls(folder)), saves(openSaves(folder, options.verify)),
+        : settings(loadSettings(folder)), input(loadControls(folder), settings.deadZone), saves(openSaves(folder, options.verify)),
           index(readDiscIndex(folder / "data" / "disc.index")), disc(folder / "data" / "files", index.files),
           audio(platform.openAudio(options.mute || options.verify, settings.volume)),
-          frames(frameOptions(options), platform.openDisplay, input, stats),
+          frames(frameOptions(options), platform.openDisplay, input, stats, platform.openGamepads),
           calls(GameServices{disc, *saves, frames, input, *audio, stats}) {}
 
     FrameOptions frameOptions(const Options& options) const {

@@ -12,11 +12,12 @@
 
 namespace dm::game {
 
-/// Where the game's picture and sound come from (the platform layer in the
-/// program; stand-ins in tests).
+/// Where the game's picture, sound and gamepads come from (the platform
+/// layer in the program; stand-ins in tests, which may have no gamepads).
 struct Platform {
     DisplayFactory openDisplay;
     std::function<std::unique_ptr<AudioOut>(bool muted, int volumePercent)> openAudio;
+    GamepadsFactory openGamepads = {};
 };
 
 /// Runs the game installed in `folder` through `runBlock` and returns the

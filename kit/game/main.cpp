@@ -4,6 +4,7 @@
 #include "game/console_output.hpp"
 #include "game/display_open.hpp"
 #include "game/game.hpp"
+#include "game/gamepads.hpp"
 #include "game/host_files.hpp"
 #include "game/options.hpp"
 #include "game/fault.hpp"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Duskmere: %s\n", e.what());
         return dm::game::kFaultExitCode;
     }
-    const dm::game::Platform platform{&dm::game::openVulkanDisplay, &dm::game::AudioOut::open};
+    const dm::game::Platform platform{&dm::game::openVulkanDisplay, &dm::game::AudioOut::open,
+                                      &dm::game::openGamepads};
     return dm::game::runGame(*options, folder, platform, dm::image::runBlock);
 }

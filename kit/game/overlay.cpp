@@ -98,12 +98,27 @@ std::vector<std::string> overlayText(const Controls& controls, const Settings& s
         const auto& keys = controls.keys[i];
         for (std::size_t k = 0; k < keys.size(); ++k) line += (k ? ", " : "") + keys[k];
         if (keys.empty()) line += "-";
+        const auto& buttons = controls.padButtons[i];
+        for (std::size_t b = 0; b < buttons.size(); ++b) {
+            line += (b ? ", " : " / ") + std::string(kPadButtonNames[static_cast<std::size_t>(buttons[b])]);
+        }
         lines.push_back(line);
     }
     lines.push_back("ALT+ENTER: TELA CHEIA");
     lines.push_back("ESCALA " + std::to_string(settings.scale) + ", TELA CHEIA " +
-                    (settings.fullScreen ? "SIM" : "NAO") + ", VOLUME " + std::to_string(settings.volume));
+                    (settings.fullScreen ? "SIM" : "NAO") + ", VOLUME " + std::to_string(settings.volume) +
+                    ", ZONA MORTA " + std::to_string(settings.deadZone));
     lines.push_back("(" + std::string(kSettingsFile) + ", " + kControlsFile + ")");
+    return lines;
+}
+
+std::vector<std::string> withPadLine(std::vector<std::string> lines, const std::string& pad) {
+    // Names longer than this would run past a 320-pixel frame.
+    constexpr std::size_t kLongestName = 40;
+    std::string line = "CONTROLE: ";
+    if (pad.empty()) line += "NENHUM (TECLADO)";
+    else line += pad.size() > kLongestName ? pad.substr(0, kLongestName - 3) + "..." : pad;
+    lines.insert(lines.begin() + (lines.empty() ? 0 : 1), line);
     return lines;
 }
 

@@ -15,7 +15,12 @@ namespace dm::game {
 /// show as '?'.
 void drawOverlay(std::vector<std::uint16_t>& frame, int width, int height, const std::vector<std::string>& lines);
 
-/// The overlay's text: the keys of each action and the settings.
+/// The overlay's text: the keys and gamepad buttons of each action and the
+/// settings.
 std::vector<std::string> overlayText(const Controls& controls, const Settings& settings);
+
+/// `lines` with a line naming the gamepad in use (`pad`, empty for none)
+/// after the title.
+std::vector<std::string> withPadLine(std::vector<std::string> lines, const std::string& pad);
 
 } // namespace dm::game

@@ -1,5 +1,6 @@
 # The game program's platform layer: video through Vulkan (loaded at run time
-# through volk, never linked), the window and keyboard, and sound output.
+# through volk, never linked), the window and keyboard, gamepads (XInput or
+# SDL2, loaded at run time) and sound output.
 # Included by the kit's own project and by the main build; it defines
 # - the STATIC library dm_game_platform (also linked by tests and benchmarks),
 # - dm_game_platform(target), which gives a program that library and what it needs
@@ -30,6 +31,7 @@ add_library(dm_game_platform STATIC
   ${DM_GAME_PLATFORM_DIR}/display_library_${DM_GAME_PLATFORM_NAME}.cpp
   ${DM_GAME_PLATFORM_DIR}/display_window_${DM_GAME_PLATFORM_NAME}.cpp
   ${DM_GAME_PLATFORM_DIR}/audio_out_${DM_GAME_PLATFORM_NAME}.cpp
+  ${DM_GAME_PLATFORM_DIR}/gamepads_${DM_GAME_PLATFORM_NAME}.cpp
   ${DM_KIT_DIR}/third_party/volk/volk.c
 )
 # Headers are included as "game/display.hpp": the kit folder is the include root.

@@ -11,4 +11,10 @@ void PlayerInput::key(const KeyEvent& event) {
     }
 }
 
+std::uint32_t PlayerInput::buttons() const {
+    std::set<std::string> keys = held_;
+    keys.insert(tapped_.begin(), tapped_.end());
+    return combineWords(buttonWord(controls_, keys), padWord(controls_, pad_, deadZone_));
+}
+
 } // namespace dm::game

@@ -1,5 +1,5 @@
 #pragma once
-// The keys the player holds, read through the controls.
+// The keys the player holds and the gamepad in use, read through the controls.
 #include "game/controls.hpp"
 #include "game/display.hpp"
 
@@ -11,7 +11,8 @@ namespace dm::game {
 
 class PlayerInput {
 public:
-    explicit PlayerInput(Controls controls) : controls_(std::move(controls)) {}
+    explicit PlayerInput(Controls controls, int deadZonePercent = kDefaultDeadZone)
+        : controls_(std::move(controls)), deadZone_(deadZonePercent) {}
 
     /// Records a key going down or up. A key that goes down counts as held
     /// until the next frame starts, even when it is let go at once: a tap
@@ -19,21 +20,26 @@ public:
     void key(const KeyEvent& event);
     /// A new frame's events begin: taps of the last frame are forgotten.
     void newFrame() { tapped_.clear(); }
-    /// Lets go of every key (the window lost the keyboard, or the overlay
-    /// took it).
+    /// The gamepad's latest reading (all zero when none is in use).
+    void pad(const PadState& state) { pad_ = state; }
+    /// Lets go of every key and button (the window lost the keyboard, or the
+    /// overlay took it).
     void releaseAll() {
         held_.clear();
         tapped_.clear();
+        pad_ = {};
     }
 
-    /// The input system call's word (controls.hpp).
-    std::uint32_t buttons() const { return buttonWord(controls_, held_) | buttonWord(controls_, tapped_); }
+    /// The input system call's word (controls.hpp): keys and gamepad together.
+    std::uint32_t buttons() const;
     const Controls& controls() const { return controls_; }
 
 private:
     Controls controls_;
     std::set<std::string> held_;
     std::set<std::string> tapped_; ///< went down since the frame started
+    int deadZone_;
+    PadState pad_;
 };
 
 } // namespace dm::game

@@ -37,6 +37,19 @@ struct SdlLibrary {
     decltype(&SDL_QueueAudio) queueAudio = nullptr;
     decltype(&SDL_GetQueuedAudioSize) getQueuedAudioSize = nullptr;
     decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+    // Game controllers.
+    decltype(&SDL_SetHint) setHint = nullptr;
+    decltype(&SDL_NumJoysticks) numJoysticks = nullptr;
+    decltype(&SDL_JoystickEventState) joystickEventState = nullptr;
+    decltype(&SDL_IsGameController) isGameController = nullptr;
+    decltype(&SDL_GameControllerEventState) gameControllerEventState = nullptr;
+    decltype(&SDL_GameControllerUpdate) gameControllerUpdate = nullptr;
+    decltype(&SDL_GameControllerOpen) gameControllerOpen = nullptr;
+    decltype(&SDL_GameControllerClose) gameControllerClose = nullptr;
+    decltype(&SDL_GameControllerGetAttached) gameControllerGetAttached = nullptr;
+    decltype(&SDL_GameControllerName) gameControllerName = nullptr;
+    decltype(&SDL_GameControllerGetButton) gameControllerGetButton = nullptr;
+    decltype(&SDL_GameControllerGetAxis) gameControllerGetAxis = nullptr;
 };
 
 /// SDL2's run-time library: "libSDL2-2.0.so.0" (Debian libsdl2-2.0-0).

@@ -47,6 +47,18 @@ void bindAll(void* library, SdlLibrary& table, const std::string& name) {
     bind(library, "SDL_QueueAudio", table.queueAudio, name);
     bind(library, "SDL_GetQueuedAudioSize", table.getQueuedAudioSize, name);
     bind(library, "SDL_CloseAudioDevice", table.closeAudioDevice, name);
+    bind(library, "SDL_SetHint", table.setHint, name);
+    bind(library, "SDL_NumJoysticks", table.numJoysticks, name);
+    bind(library, "SDL_JoystickEventState", table.joystickEventState, name);
+    bind(library, "SDL_IsGameController", table.isGameController, name);
+    bind(library, "SDL_GameControllerEventState", table.gameControllerEventState, name);
+    bind(library, "SDL_GameControllerUpdate", table.gameControllerUpdate, name);
+    bind(library, "SDL_GameControllerOpen", table.gameControllerOpen, name);
+    bind(library, "SDL_GameControllerClose", table.gameControllerClose, name);
+    bind(library, "SDL_GameControllerGetAttached", table.gameControllerGetAttached, name);
+    bind(library, "SDL_GameControllerName", table.gameControllerName, name);
+    bind(library, "SDL_GameControllerGetButton", table.gameControllerGetButton, name);
+    bind(library, "SDL_GameControllerGetAxis", table.gameControllerGetAxis, name);
 }
 
 } // namespace

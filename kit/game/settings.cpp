@@ -24,13 +24,15 @@ bool parseBool(const std::string& text, bool& value) {
 } // namespace
 
 std::string defaultSettingsText() {
-    return "# Duskmere: configuracoes. Apague este arquivo para voltar aos valores padrao.\n"
+    return std::string("# Duskmere: configuracoes. Apague este arquivo para voltar aos valores padrao.\n"
            "# escala: tamanho da janela, 320x240 vezes 1 a 6.\n"
            "escala = 2\n"
            "# tela_cheia: true ou false (Alt+Enter alterna durante o jogo).\n"
            "tela_cheia = false\n"
            "# volume: 0 a 100 (Duskmere --mute desliga o som).\n"
-           "volume = 100\n";
+           "volume = 100\n"
+           "# zona_morta: quanto do curso do analogico do controle nao conta, 0 a 90 (por cento).\n"
+           "zona_morta = ") + std::to_string(kDefaultDeadZone) + "\n";
 }
 
 Settings parseSettings(std::string_view text, std::vector<std::string>& problems) {
@@ -42,6 +44,7 @@ Settings parseSettings(std::string_view text, std::vector<std::string>& problems
         if (entry.key == "escala") ok = parseInt(entry.value, 1, 6, settings.scale);
         else if (entry.key == "tela_cheia") ok = parseBool(entry.value, settings.fullScreen);
         else if (entry.key == "volume") ok = parseInt(entry.value, 0, 100, settings.volume);
+        else if (entry.key == "zona_morta") ok = parseInt(entry.value, 0, kMaxDeadZone, settings.deadZone);
         else {
             problems.push_back(std::string(kSettingsFile) + " line " + std::to_string(entry.line) +
                                ": unknown setting \"" + entry.key + "\", ignored");

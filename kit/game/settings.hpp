@@ -1,6 +1,7 @@
 #pragma once
 // The player's settings, configuracoes.toml in the game's folder.
 #include "game/installed_names.hpp"
+#include "game/pad_input.hpp"
 
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@ struct Settings {
     int scale = 2;          ///< window = 320x240 times this, 1..6
     bool fullScreen = false;
     int volume = 100;       ///< percent, 0..100
+    int deadZone = kDefaultDeadZone; ///< the gamepad stick's, percent of its travel, 0..kMaxDeadZone
 };
 
 /// The file the kit writes when there is none: every setting at its

@@ -1,5 +1,6 @@
 // Frames on their way to the display: the --verify check, the frame limit,
-// the window's keys (quit, full screen, the F1 overlay) and the pacing.
+// the window's keys (quit, full screen, the F1 overlay), the gamepad and the
+// pacing.
 #include "game/fault.hpp"
 #include "game/frame_output.hpp"
 #include "game/overlay.hpp"
@@ -13,11 +14,16 @@ namespace {
 
 using test::FakeDisplay;
 using test::FakeDisplayLog;
+using test::FakeGamepads;
+using test::FakeGamepadsLog;
 
 class FrameOutputTest : public ::testing::Test {
 protected:
     FrameOutput& frames() {
-        if (!frames_) frames_ = std::make_unique<FrameOutput>(options, FakeDisplay::factory(display), input, stats);
+        if (!frames_) {
+            frames_ = std::make_unique<FrameOutput>(options, FakeDisplay::factory(display), input, stats,
+                                                    FakeGamepads::factory(pads));
+        }
         return *frames_;
     }
     std::uint32_t present() {
@@ -26,6 +32,7 @@ protected:
 
     std::vector<std::uint16_t> pixels = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x0821, 0x1234};
     FakeDisplayLog display;
+    FakeGamepadsLog pads;
     FrameOptions options{{}, false, true, 0, {"HELLO"}};
     PlayerInput input{defaultControls()};
     FrameStats stats;
@@ -119,6 +126,54 @@ TEST_F(FrameOutputTest, F1ShowsTheOverlayAndHoldsTheGamesKeys) {
     EXPECT_EQ(display.frames.back(), pixels);
 }
 
+TEST_F(FrameOutputTest, ThePadIsReadOnceAFrameAndReachesTheInput) {
+    frames();
+    EXPECT_EQ(pads.opened, 0);
+    pads.reading = padFromXInput(0x0010, 32767, 0); // Start, stick right
+    present();
+    EXPECT_EQ(pads.opened, 1);
+    EXPECT_EQ(pads.polls, 1);
+    EXPECT_EQ(input.buttons(), 0x007F0001u);
+    frames().pollEvents(); // the input call's poll takes window events only
+    EXPECT_EQ(pads.polls, 1);
+    pads.reading = {};
+    present();
+    EXPECT_EQ(input.buttons(), 0u);
+    EXPECT_EQ(frames().ended(), FrameEnd::None);
+}
+
+TEST_F(FrameOutputTest, VerifyOpensNoPad) {
+    options.verify = true;
+    testing::internal::CaptureStdout();
+    present();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pads.opened, 0);
+}
+
+TEST_F(FrameOutputTest, TheOverlayHoldsThePadAndNamesIt) {
+    pads.name = "Test Pad";
+    pads.reading = padFromXInput(0x1000, 0, 0); // A
+    present();
+    EXPECT_EQ(input.buttons(), 1u << 1);
+    display.events.push_back({{"F1", true}});
+    present();
+    EXPECT_EQ(input.buttons(), 0u);
+    // The overlay as shown: the options' lines with the pad's line after the title.
+    const std::vector<std::uint16_t> black(160 * 40, 0);
+    frames().present(reinterpret_cast<const std::uint8_t*>(black.data()), 160, 40);
+    std::vector<std::uint16_t> expected = black;
+    drawOverlay(expected, 160, 40, {"HELLO", "CONTROLE: Test Pad"});
+    EXPECT_EQ(display.frames.back(), expected);
+}
+
+TEST_F(FrameOutputTest, APadButtonBoundToQuitEndsTheGameWhenPressed) {
+    std::vector<std::string> problems;
+    input = PlayerInput{parseControls("controle_sair = Back\n", problems)};
+    pads.reading = padFromXInput(0x0020, 0, 0);
+    present();
+    EXPECT_EQ(frames().ended(), FrameEnd::Quit);
+}
+
 TEST(OverlayTest, DrawsTextInsideTheFrame) {
     std::vector<std::uint16_t> frame(64 * 24, 0x1234);
     drawOverlay(frame, 64, 24, {"A1", "?"});
@@ -133,9 +188,20 @@ TEST(OverlayTest, DrawsTextInsideTheFrame) {
 TEST(OverlayTest, ListsEveryActionAndTheSettings) {
     const auto lines = overlayText(defaultControls(), Settings{});
     EXPECT_EQ(lines.size(), 1 + kActionCount + 3);
-    EXPECT_EQ(lines[1], "start: Enter");
+    EXPECT_EQ(lines[1], "start: Enter / Start");
+    EXPECT_EQ(lines[9], "direcional_direita: L / Right");
     EXPECT_EQ(lines[kActionCount], "sair: Escape");
-    EXPECT_EQ(lines[kActionCount + 2], "ESCALA 2, TELA CHEIA NAO, VOLUME 100");
+    EXPECT_EQ(lines[kActionCount + 2], "ESCALA 2, TELA CHEIA NAO, VOLUME 100, ZONA MORTA 25");
+    // Every line fits a 320-pixel frame (6 pixels a letter, 4 of margin each side).
+    for (const std::string& line : withPadLine(lines, std::string(60, 'W'))) EXPECT_LE(8 + 6 * line.size(), 320u) << line;
+}
+
+TEST(OverlayTest, NamesThePadInUseAfterTheTitle) {
+    const std::vector<std::string> lines = {"TITLE", "start: Enter"};
+    EXPECT_EQ(withPadLine(lines, "Xbox 360 Controller"),
+              (std::vector<std::string>{"TITLE", "CONTROLE: Xbox 360 Controller", "start: Enter"}));
+    EXPECT_EQ(withPadLine(lines, "")[1], "CONTROLE: NENHUM (TECLADO)");
+    EXPECT_EQ(withPadLine(lines, std::string(50, 'x'))[1], "CONTROLE: " + std::string(37, 'x') + "...");
 }
 
 TEST(FramePacerTest, WaitsForTheTick) {

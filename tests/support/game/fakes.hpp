@@ -1,9 +1,10 @@
 #pragma once
 // Stand-ins for the platform layer in the game's unit tests: a display that
-// keeps what it was shown and hands out scripted key events, and a sound
-// output that counts samples.
+// keeps what it was shown and hands out scripted key events, gamepads that
+// hand out a set reading, and a sound output that counts samples.
 #include "game/audio_out.hpp"
 #include "game/display.hpp"
+#include "game/gamepads.hpp"
 
 #include <deque>
 #include <memory>
@@ -80,6 +81,34 @@ public:
     std::string description() const override { return "sound: fake"; }
     std::vector<std::int16_t> received;
     std::size_t limit = static_cast<std::size_t>(-1);
+};
+
+struct FakeGamepadsLog {
+    int opened = 0;
+    int polls = 0;
+    PadState reading; ///< what every poll returns
+    std::string name; ///< the pad in use; empty for none
+};
+
+class FakeGamepads : public Gamepads {
+public:
+    explicit FakeGamepads(FakeGamepadsLog& log) : log_(log) {}
+
+    static GamepadsFactory factory(FakeGamepadsLog& log) {
+        return [&log]() -> std::unique_ptr<Gamepads> {
+            ++log.opened;
+            return std::make_unique<FakeGamepads>(log);
+        };
+    }
+
+    PadState poll() override {
+        ++log_.polls;
+        return log_.reading;
+    }
+    std::string inUse() const override { return log_.name; }
+
+private:
+    FakeGamepadsLog& log_;
 };
 
 } // namespace dm::game::test

@@ -1,0 +1,102 @@
+// The gamepads on Windows: XInput, loaded at run time from xinput1_4.dll
+// (Windows 8 and later) or xinput9_1_0.dll (Windows Vista and 7). XInput
+// reads up to four pads by slot and gives them no names.
+#include "game/gamepads.hpp"
+
+#include <windows.h>
+#include <xinput.h>
+
+#include <array>
+#include <cstdio>
+
+namespace dm::game {
+namespace {
+
+// pad_input.cpp reads XInput's button bits by value.
+static_assert(XINPUT_GAMEPAD_DPAD_UP == 0x0001 && XINPUT_GAMEPAD_DPAD_DOWN == 0x0002 &&
+              XINPUT_GAMEPAD_DPAD_LEFT == 0x0004 && XINPUT_GAMEPAD_DPAD_RIGHT == 0x0008 &&
+              XINPUT_GAMEPAD_START == 0x0010 && XINPUT_GAMEPAD_BACK == 0x0020 &&
+              XINPUT_GAMEPAD_LEFT_THUMB == 0x0040 && XINPUT_GAMEPAD_RIGHT_THUMB == 0x0080 &&
+              XINPUT_GAMEPAD_LEFT_SHOULDER == 0x0100 && XINPUT_GAMEPAD_RIGHT_SHOULDER == 0x0200 &&
+              XINPUT_GAMEPAD_A == 0x1000 && XINPUT_GAMEPAD_B == 0x2000 && XINPUT_GAMEPAD_X == 0x4000 &&
+              XINPUT_GAMEPAD_Y == 0x8000);
+
+void tell(const std::string& line) { std::fprintf(stderr, "Duskmere: gamepad: %s\n", line.c_str()); }
+
+using GetState = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+
+constexpr DWORD kSlots = 4;
+/// Reading an empty slot is slow on Windows (it looks for the device each
+/// time), so empty slots are looked at every this many frames; the pad in
+/// use is read every frame.
+constexpr unsigned kEmptySlotInterval = 30;
+constexpr DWORD kNoSlot = kSlots;
+
+std::string slotName(DWORD slot) { return "XInput pad " + std::to_string(slot + 1); }
+
+class XInputGamepads final : public Gamepads {
+public:
+    XInputGamepads(HMODULE library, GetState getState) : library_(library), getState_(getState) {
+        XINPUT_STATE state{};
+        if (!findPad(state)) tell("none connected");
+    }
+    ~XInputGamepads() override { FreeLibrary(library_); }
+    XInputGamepads(const XInputGamepads&) = delete;
+    XInputGamepads& operator=(const XInputGamepads&) = delete;
+
+    PadState poll() override {
+        XINPUT_STATE state{};
+        if (slot_ != kNoSlot && getState_(slot_, &state) != ERROR_SUCCESS) {
+            tell(slotName(slot_) + " disconnected");
+            slot_ = kNoSlot;
+            framesSinceSearch_ = kEmptySlotInterval; // another pad may be there already
+        }
+        if (slot_ == kNoSlot && (++framesSinceSearch_ < kEmptySlotInterval || !findPad(state))) return {};
+        const XINPUT_GAMEPAD& pad = state.Gamepad;
+        return padFromXInput(pad.wButtons, pad.sThumbLX, pad.sThumbLY);
+    }
+
+    std::string inUse() const override { return slot_ == kNoSlot ? std::string() : slotName(slot_); }
+
+private:
+    /// Takes the first connected slot, if there is one, and its reading.
+    bool findPad(XINPUT_STATE& state) {
+        framesSinceSearch_ = 0;
+        for (DWORD slot = 0; slot < kSlots; ++slot) {
+            if (getState_(slot, &state) == ERROR_SUCCESS) {
+                slot_ = slot;
+                tell(slotName(slot) + " connected");
+                return true;
+            }
+        }
+        return false;
+    }
+
+    HMODULE library_;
+    GetState getState_;
+    DWORD slot_ = kNoSlot;
+    unsigned framesSinceSearch_ = 0;
+};
+
+/// No pads: no XInput on this system.
+class NoGamepads final : public Gamepads {
+public:
+    PadState poll() override { return {}; }
+    std::string inUse() const override { return {}; }
+};
+
+} // namespace
+
+std::unique_ptr<Gamepads> openGamepads() {
+    for (const wchar_t* name : {L"xinput1_4.dll", L"xinput9_1_0.dll"}) {
+        const HMODULE library = LoadLibraryW(name);
+        if (library == nullptr) continue;
+        const auto getState = reinterpret_cast<GetState>(reinterpret_cast<void*>(GetProcAddress(library, "XInputGetState")));
+        if (getState != nullptr) return std::make_unique<XInputGamepads>(library, getState);
+        FreeLibrary(library);
+    }
+    tell("none (no XInput on this system: neither xinput1_4.dll nor xinput9_1_0.dll)");
+    return std::make_unique<NoGamepads>();
+}
+
+} // namespace dm::game
