@@ -2,7 +2,8 @@
 """End-to-end runs of the game program built around the kit's SH-4 test
 program (programs/kit_test.c), whose MODE.TXT on the disc picks what it does:
 every system call, exits, faults, saves under --verify, a save loop killed
-while it writes, and the game with SDL2's library hidden."""
+while it writes, the game with SDL2's library hidden, and (with an X display
+and --virtual-pad) a gamepad attached while the game runs."""
 import argparse
 import os
 import random
@@ -44,15 +45,16 @@ class GameFolder:
         path.write_text(text)
         return path
 
-    def env(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    def env(self, display=False):
+        env = {k: v for k, v in os.environ.items() if display or k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.data_home))
         return env
 
-    def run(self, *arguments, timeout=60, wrapper=()):
+    def run(self, *arguments, timeout=60, wrapper=(), env=None):
         # Started from another folder: the game finds its files beside itself.
-        return subprocess.run([*wrapper, str(self.game), *arguments], cwd=str(self.root), env=self.env(),
-                              capture_output=True, text=True, timeout=timeout)
+        return subprocess.run([*wrapper, str(self.game), *arguments], cwd=str(self.root),
+                              env=self.env() if env is None else env, capture_output=True, text=True,
+                              timeout=timeout)
 
     def documents_saves(self):
         return self.data_home / "Vellport" / "Duskmere" / "saves"
@@ -60,7 +62,8 @@ class GameFolder:
 
 def stderr_lines(result):
     """The game's own lines, without what the platform layer logs."""
-    return [l for l in result.stderr.splitlines() if not l.startswith(("Duskmere: video:", "Duskmere: sound:"))]
+    return [l for l in result.stderr.splitlines()
+            if not l.startswith(("Duskmere: video:", "Duskmere: sound:", "Duskmere: gamepad:"))]
 
 
 class SystemCalls(unittest.TestCase):
@@ -237,6 +240,37 @@ class WithoutSdl2(unittest.TestCase):
                     self.assertIn(rest, lines[0])
 
 
+class Gamepad(unittest.TestCase):
+    """A pad attached through SDL2's virtual joysticks while the game shows
+    frames in its window: its Start and its stick reach the game's input
+    call, and pulling it out lets go of both."""
+    START_STICK_RIGHT_UP = 0x817F0001  # Start, x +127, y -127
+
+    def setUp(self):
+        if not ARGS.virtual_pad or not os.environ.get("DISPLAY"):
+            self.skipTest("needs an X display and the virtual pad (--virtual-pad)")
+
+    def test_a_pad_plugged_in_plays_and_pulled_out_lets_go(self):
+        game = GameFolder("gamepad", "input-log")
+        env = game.env(display=True)
+        env["LD_PRELOAD"] = ARGS.virtual_pad
+        # About six seconds: the pad comes one second after the game looks
+        # for pads, holds its buttons for one more, and goes.
+        result = game.run("--frames", "400", "--mute", env=env, timeout=90)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        words = [int(line.split()[1]) for line in result.stdout.splitlines() if line.startswith("input ")]
+        self.assertEqual(words, [0, self.START_STICK_RIGHT_UP, 0], result.stdout + result.stderr)
+        said = [line for line in result.stderr.splitlines() if line.startswith(("Duskmere: gamepad:", "virtual pad:"))]
+        self.assertEqual(said, ["Duskmere: gamepad: none connected",
+                                "virtual pad: attached",
+                                "Duskmere: gamepad: Duskmere Test Pad connected",
+                                "virtual pad: start and stick held",
+                                "virtual pad: detached",
+                                "Duskmere: gamepad: Duskmere Test Pad disconnected"], result.stderr)
+        video = [line for line in result.stderr.splitlines() if line.startswith("Duskmere: video:")]
+        self.assertTrue(video and video[0].endswith(", window"), result.stderr)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -244,6 +278,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--make-folder", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--virtual-pad", help="the preloaded virtual pad (virtual_pad.c)")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

@@ -80,6 +80,19 @@ static void save_loop(void) {
     }
 }
 
+/* Shows frames for ever, reporting the input word each time it changes:
+   the game ends the run (--frames, or the player quitting). */
+static void input_log(void) {
+    u32 last = 0;
+    report("input", last);
+    for (;;) {
+        const u32 word = sys_input();
+        if (word != last) report("input", word);
+        last = word;
+        present_pattern(32, 24);
+    }
+}
+
 static int verify_saves(void) {
     report("save_write", sys_save_write("verify.sav", "kept", 4));
     report("save_read", sys_save_read("verify.sav", buffer, 4));
@@ -98,6 +111,7 @@ int main(void) {
     if (same(mode, "return-code")) return 5;
     if (same(mode, "save-loop")) save_loop();
     if (same(mode, "verify-saves")) return verify_saves();
+    if (same(mode, "input-log")) input_log();
     if (same(mode, "bad-address")) sys_write(KIT_STREAM_OUT, (const void*)0x10, 4);
     if (same(mode, "oversized-frame")) present_pattern(KIT_MAX_FRAME_WIDTH + 1, 24);
     if (same(mode, "unknown-call")) __asm__ volatile("trapa #0x30" ::: "memory");
