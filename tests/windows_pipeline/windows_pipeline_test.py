@@ -8,7 +8,8 @@ vcvars64.bat that Wine's cmd.exe runs, a ninja.exe file) whose cmake.exe is a
 stand-in: it checks the arguments it receives, prints Ninja's counters and
 hands over a Duskmere.exe built from the kit and the sample game's translated
 boot file, so verify runs the real game (Wine's Vulkan, under the Xvfb that
-CTest starts for this test). A second run into the same folder carries the
+CTest starts for this test), and the installed game plays with no gamepad
+connected. A second run into the same folder carries the
 player's files over, and the new installation held open by another program
 delays the move into place without failing it; a third, whose stage stays
 held for longer than the install tries, fails with one line and leaves the
@@ -207,6 +208,16 @@ class WindowsPipeline(unittest.TestCase):
         self.assertFalse(os.path.exists(self.installed("instalacao.toml")))
         return len(log)
 
+    def play_with_no_pad(self):
+        """The installed game played for half a second, as a player starts it:
+        Wine's XInput has no pad to give, and the game says so and plays on."""
+        command, env = self.wine("run-with", "--", win(self.installed("Duskmere.exe")), "--frames", "30", "--mute")
+        result = subprocess.run(command, env=env, capture_output=True, encoding="utf-8", timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertIn("Duskmere: gamepad: none connected", lines)
+        self.assertTrue(any(line.startswith("Duskmere: stats: 30 frames") for line in lines), lines)
+
     def second_run_with_a_held_file(self, log_lines_before):
         """Run two: the player's files carried over, saves to Documents, and a
         stage held open at the moment it is to move into place."""
@@ -298,6 +309,7 @@ class WindowsPipeline(unittest.TestCase):
 
     def test_sample_disc_to_an_installed_game_twice(self):
         log_lines = self.first_run()
+        self.play_with_no_pad()
         self.second_run_with_a_held_file(log_lines)
         self.third_run_held_for_the_whole_run()
 
