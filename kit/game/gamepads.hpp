@@ -29,4 +29,10 @@ std::unique_ptr<Gamepads> openGamepads();
 
 using GamepadsFactory = std::function<std::unique_ptr<Gamepads>()>;
 
+/// No pads: what openGamepads gives when the platform has no gamepad library.
+std::unique_ptr<Gamepads> noGamepads();
+
+/// Says `line` about the pads on standard error: "Duskmere: gamepad: <line>".
+void sayAboutPads(const std::string& line);
+
 } // namespace dm::game

@@ -5,13 +5,10 @@
 #include "game/sdl_library.hpp"
 
 #include <array>
-#include <cstdio>
 #include <stdexcept>
 
 namespace dm::game {
 namespace {
-
-void tell(const std::string& line) { std::fprintf(stderr, "Duskmere: gamepad: %s\n", line.c_str()); }
 
 /// SDL's buttons and the game's names for them.
 struct SdlButton {
@@ -39,7 +36,7 @@ class SdlGamepads final : public Gamepads {
 public:
     explicit SdlGamepads(const SdlLibrary& sdl) : sdl_(sdl) {
         findPad();
-        if (pad_ == nullptr) tell("none connected");
+        if (pad_ == nullptr) sayAboutPads("none connected");
     }
     ~SdlGamepads() override {
         if (pad_ != nullptr) sdl_.gameControllerClose(pad_);
@@ -53,7 +50,7 @@ public:
         // game takes no joystick events, so nothing else does.
         sdl_.gameControllerUpdate();
         if (pad_ != nullptr && !sdl_.gameControllerGetAttached(pad_)) {
-            tell(name_ + " disconnected");
+            sayAboutPads(name_ + " disconnected");
             sdl_.gameControllerClose(pad_);
             pad_ = nullptr;
             name_.clear();
@@ -81,20 +78,13 @@ private:
             if (pad_ == nullptr) continue;
             const char* name = sdl_.gameControllerName(pad_);
             name_ = name != nullptr && *name != '\0' ? name : "gamepad " + std::to_string(index + 1);
-            tell(name_ + " connected");
+            sayAboutPads(name_ + " connected");
         }
     }
 
     const SdlLibrary& sdl_;
     SDL_GameController* pad_ = nullptr;
     std::string name_;
-};
-
-/// No pads: SDL2 or its game controllers could not be started.
-class NoGamepads final : public Gamepads {
-public:
-    PadState poll() override { return {}; }
-    std::string inUse() const override { return {}; }
 };
 
 } // namespace
@@ -107,8 +97,8 @@ std::unique_ptr<Gamepads> openGamepads() {
         // pads do on Windows.
         sdl.setHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (sdl.initSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-            tell(std::string("none (SDL2's game controllers could not be started: ") + sdl.getError() + ")");
-            return std::make_unique<NoGamepads>();
+            sayAboutPads(std::string("none (SDL2's game controllers could not be started: ") + sdl.getError() + ")");
+            return noGamepads();
         }
         // The pads are read by polling: their events would only fill the
         // queue of a game without a window.
@@ -116,8 +106,8 @@ std::unique_ptr<Gamepads> openGamepads() {
         sdl.gameControllerEventState(SDL_IGNORE);
         return std::make_unique<SdlGamepads>(sdl);
     } catch (const std::exception& e) {
-        tell(std::string("none (") + e.what() + ")");
-        return std::make_unique<NoGamepads>();
+        sayAboutPads(std::string("none (") + e.what() + ")");
+        return noGamepads();
     }
 }
 

@@ -7,7 +7,6 @@
 #include <xinput.h>
 
 #include <array>
-#include <cstdio>
 
 namespace dm::game {
 namespace {
@@ -20,8 +19,6 @@ static_assert(XINPUT_GAMEPAD_DPAD_UP == 0x0001 && XINPUT_GAMEPAD_DPAD_DOWN == 0x
               XINPUT_GAMEPAD_LEFT_SHOULDER == 0x0100 && XINPUT_GAMEPAD_RIGHT_SHOULDER == 0x0200 &&
               XINPUT_GAMEPAD_A == 0x1000 && XINPUT_GAMEPAD_B == 0x2000 && XINPUT_GAMEPAD_X == 0x4000 &&
               XINPUT_GAMEPAD_Y == 0x8000);
-
-void tell(const std::string& line) { std::fprintf(stderr, "Duskmere: gamepad: %s\n", line.c_str()); }
 
 using GetState = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
 
@@ -38,7 +35,7 @@ class XInputGamepads final : public Gamepads {
 public:
     XInputGamepads(HMODULE library, GetState getState) : library_(library), getState_(getState) {
         XINPUT_STATE state{};
-        if (!findPad(state)) tell("none connected");
+        if (!findPad(state)) sayAboutPads("none connected");
     }
     ~XInputGamepads() override { FreeLibrary(library_); }
     XInputGamepads(const XInputGamepads&) = delete;
@@ -47,7 +44,7 @@ public:
     PadState poll() override {
         XINPUT_STATE state{};
         if (slot_ != kNoSlot && getState_(slot_, &state) != ERROR_SUCCESS) {
-            tell(slotName(slot_) + " disconnected");
+            sayAboutPads(slotName(slot_) + " disconnected");
             slot_ = kNoSlot;
             framesSinceSearch_ = kEmptySlotInterval; // another pad may be there already
         }
@@ -65,7 +62,7 @@ private:
         for (DWORD slot = 0; slot < kSlots; ++slot) {
             if (getState_(slot, &state) == ERROR_SUCCESS) {
                 slot_ = slot;
-                tell(slotName(slot) + " connected");
+                sayAboutPads(slotName(slot) + " connected");
                 return true;
             }
         }
@@ -78,13 +75,6 @@ private:
     unsigned framesSinceSearch_ = 0;
 };
 
-/// No pads: no XInput on this system.
-class NoGamepads final : public Gamepads {
-public:
-    PadState poll() override { return {}; }
-    std::string inUse() const override { return {}; }
-};
-
 } // namespace
 
 std::unique_ptr<Gamepads> openGamepads() {
@@ -95,8 +85,8 @@ std::unique_ptr<Gamepads> openGamepads() {
         if (getState != nullptr) return std::make_unique<XInputGamepads>(library, getState);
         FreeLibrary(library);
     }
-    tell("none (no XInput on this system: neither xinput1_4.dll nor xinput9_1_0.dll)");
-    return std::make_unique<NoGamepads>();
+    sayAboutPads("none (no XInput on this system: neither xinput1_4.dll nor xinput9_1_0.dll)");
+    return noGamepads();
 }
 
 } // namespace dm::game

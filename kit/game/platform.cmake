@@ -31,6 +31,7 @@ add_library(dm_game_platform STATIC
   ${DM_GAME_PLATFORM_DIR}/display_library_${DM_GAME_PLATFORM_NAME}.cpp
   ${DM_GAME_PLATFORM_DIR}/display_window_${DM_GAME_PLATFORM_NAME}.cpp
   ${DM_GAME_PLATFORM_DIR}/audio_out_${DM_GAME_PLATFORM_NAME}.cpp
+  ${DM_GAME_PLATFORM_DIR}/gamepads.cpp
   ${DM_GAME_PLATFORM_DIR}/gamepads_${DM_GAME_PLATFORM_NAME}.cpp
   ${DM_KIT_DIR}/third_party/volk/volk.c
 )
