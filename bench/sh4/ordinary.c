@@ -12,7 +12,7 @@
 #define SORT_SIZE 3000
 #define MATRIX 32
 #define PRODUCTS 4
-#define ROUNDS 30
+#define ROUNDS 60
 
 static u8 buffer[CRC_BYTES];
 static s32 words[SORT_SIZE];
