@@ -354,7 +354,7 @@ TEST(EmitInstruction, EmitterGuards) {
     CoverageCounters counters;
     std::ostringstream dynamic;
     const OpcodeEntry nop{0xFFFF, 0x0009, "nop", Operation::nop, OperandForm::none, false};
-    expectMessage([&] { emitTransfer(TransferContext{os, dynamic, image, 1, counters}, nop); },
+    expectMessage([&] { emitTransfer(TransferContext{os, dynamic, image, 1, counters, PageScope{}}, nop); },
                   "unknown transfer at offset 0x2u");
 }
 
