@@ -47,7 +47,7 @@ set(DM_PAGE_BYTES 256)
 
 # The headers that every unit includes, the runtime's relative to the kit
 # folder; builds precompile them (generated.cmake).
-set(DM_GENERATED_UNIT_HEADERS sh4/image.hpp sh4/mac.hpp sh4/fpu_ops.hpp sh4/part_loop.hpp <stdexcept>)
+set(DM_GENERATED_UNIT_HEADERS sh4/image.hpp sh4/mac.hpp sh4/fpu_ops.hpp sh4/local_registers.hpp sh4/part_loop.hpp <stdexcept>)
 
 # Sets the variable named result to the units' #include lines.
 function(dm_generated_unit_includes result)

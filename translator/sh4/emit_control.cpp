@@ -7,8 +7,8 @@
 namespace dm::translator {
 
 void emitHandlerCall(std::ostream& os, std::string_view handler, std::uint32_t offset, std::string_view args) {
-    os << "    if (s." << handler << ") { s.pc = " << Pc{offset} << "; s.set_t(t); s." << handler << "(s" << args
-       << "); t = s.t(); }\n";
+    os << "    if (s." << handler << ") { s.pc = " << Pc{offset} << "; s.set_t(t); local.lend(); s." << handler << "(s"
+       << args << "); local.reclaim(); t = s.t(); }\n";
 }
 
 std::string controlRegisterName(std::uint16_t w, unsigned lowBits) {
@@ -42,7 +42,7 @@ std::string readControl(const std::string& name) {
 }
 
 std::string writeControl(const std::string& name, std::string_view value) {
-    if (name == "sr") return "s.set_sr(" + std::string(value) + "); t = s.t();";
+    if (name == "sr") return "local.lend(); s.set_sr(" + std::string(value) + "); local.reclaim(); t = s.t();";
     return name + " = " + std::string(value) + ";";
 }
 
@@ -204,7 +204,7 @@ void emitTransfer(const TransferContext& context, const OpcodeEntry& entry) {
     if (operation == Operation::bsr || operation == Operation::bsrf || operation == Operation::jsr) {
         os << "s.pr = " << Pc{o + 4u} << ";\n";
     }
-    if (operation == Operation::rte) os << "s.set_sr(s.ssr); t = s.t();\n";
+    if (operation == Operation::rte) os << "local.lend(); s.set_sr(s.ssr); local.reclaim(); t = s.t();\n";
     if (entry.delayed) emitInstruction(os, context.image[context.position + 1], o + 2u, true);
     os << "s.pc = target; s.set_t(t); return;\n";
 }
@@ -214,7 +214,7 @@ void emitTrap(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::
     const char* handler = trapa ? "on_trapa" : "on_sleep";
     os << "s.set_t(t); s.pc = " << Pc{offset} << ";\n";
     os << "if (!s." << handler << ") throw std::runtime_error(\"missing SH-4 " << handler << " handler\");\n";
-    os << "s." << handler << "(s";
+    os << "local.lend(); s." << handler << "(s";
     if (trapa) os << ", " << Hex{w & 0xFFu};
     os << ");\n";
     if (trapa) {

@@ -114,13 +114,13 @@ TEST(TranslatePosition, TransferSequences) {
         {{0xA7FF, 0x0009}, 0, "s.pc = (alias + 0x1002u); s.set_t(t); return;\n", ""},
         {imageWith(0x80, {0x410B, 0x0009}), 0x80, "const std::uint32_t target = r[1];\ns.pr = (alias + 0x104u);\ns.pc = target; s.set_t(t); return;\n", "0x100u\tjsr\n"},
         {imageWith(0x10, {0x000B, 0x6013}), 0x10, "const std::uint32_t target = s.pr;\n    r[0] = r[1];\ns.pc = target; s.set_t(t); return;\n", "0x20u\trts\n"},
-        {{0x002B, 0x0009}, 0, "const std::uint32_t target = s.spc;\ns.set_sr(s.ssr); t = s.t();\ns.pc = target; s.set_t(t); return;\n", "0x0u\trte\n"},
+        {{0x002B, 0x0009}, 0, "const std::uint32_t target = s.spc;\nlocal.lend(); s.set_sr(s.ssr); local.reclaim(); t = s.t();\ns.pc = target; s.set_t(t); return;\n", "0x0u\trte\n"},
         {{0x0223, 0x0009}, 0, "const std::uint32_t target = (alias + 0x4u) + r[2];\ns.pc = target; s.set_t(t); return;\n", "0x0u\tbraf\n"},
         {{0x0203, 0x0009}, 0, "const std::uint32_t target = (alias + 0x4u) + r[2];\ns.pr = (alias + 0x4u);\ns.pc = target; s.set_t(t); return;\n", "0x0u\tbsrf\n"},
         {{0x432B, 0x0009}, 0, "const std::uint32_t target = r[3];\ns.pc = target; s.set_t(t); return;\n", "0x0u\tjmp\n"},
         // sleep and ldc r15,GBR are allowed in a slot
         {{0x000B, 0x001B}, 0,
-         "const std::uint32_t target = s.pr;\n    if (s.on_sleep) { s.pc = (alias + 0x2u); s.set_t(t); s.on_sleep(s); t = s.t(); }\ns.pc = target; s.set_t(t); return;\n",
+         "const std::uint32_t target = s.pr;\n    if (s.on_sleep) { s.pc = (alias + 0x2u); s.set_t(t); local.lend(); s.on_sleep(s); local.reclaim(); t = s.t(); }\ns.pc = target; s.set_t(t); return;\n",
          "0x0u\trts\n"},
         {{0x000B, 0x4F1E}, 0, "const std::uint32_t target = s.pr;\n    s.gbr = r[15];\ns.pc = target; s.set_t(t); return;\n", "0x0u\trts\n"},
     };
@@ -203,7 +203,7 @@ TEST(TranslatePosition, Traps) {
     EXPECT_EQ(trapa.part, "case 32: {\n" + stopTest(0x40) +
                               "s.set_t(t); s.pc = (alias + 0x40u);\n"
                               "if (!s.on_trapa) throw std::runtime_error(\"missing SH-4 on_trapa handler\");\n"
-                              "s.on_trapa(s, 0x20u);\n"
+                              "local.lend(); s.on_trapa(s, 0x20u);\n"
                               "if (s.pc == (alias + 0x40u)) throw std::runtime_error(\"trap handler supplied no destination\");\n"
                               "return;\n}\n");
     EXPECT_EQ(trapa.counters.translated_positions, 1u);
@@ -211,7 +211,7 @@ TEST(TranslatePosition, Traps) {
     EXPECT_EQ(sleep.part, "case 1: {\n" + stopTest(2) +
                               "s.set_t(t); s.pc = (alias + 0x2u);\n"
                               "if (!s.on_sleep) throw std::runtime_error(\"missing SH-4 on_sleep handler\");\n"
-                              "s.on_sleep(s);\n"
+                              "local.lend(); s.on_sleep(s);\n"
                               "if (s.pc == (alias + 0x2u)) s.pc += 2;\n"
                               "return;\n}\n");
     EXPECT_EQ(translate({0xC3FF}, 0).part.find("s.on_trapa(s, 0xffu);\n") != std::string::npos, true);
