@@ -2,6 +2,7 @@
 
 #include "translator/sh4/emitters.hpp"
 #include "translator/sh4/line_template.hpp"
+#include "translator/sh4/output_writer.hpp"
 
 #include <stdexcept>
 
@@ -147,7 +148,7 @@ void translatePosition(std::ostream& part, std::ostream& dynamic, std::span<cons
                        std::size_t position, CoverageCounters& counters, const PageScope& page) {
     const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
     if (page.contains(position) && page.labelled[position - page.first]) part << "at_" << Dec{position} << ":\n";
-    part << "case " << Dec{position % 128u} << ": {\n";
+    part << "case " << Dec{position % kPagePositions} << ": {\n";
     part << "if (stop == " << Dec{offset} << "u) { s.pc = " << Pc{offset} << "; s.set_t(t); return; }\n";
     writeCaseBody(part, dynamic, image, position, counters, page);
     part << "}\n";
