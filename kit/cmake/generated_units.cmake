@@ -148,7 +148,9 @@ endfunction()
 # Sets the variable named result to the text of part k's stop unit.
 function(dm_generated_stops_text folder k result)
   dm_generated_unit_includes(headers)
-  set(text "// Part ${k} of ${folder}, stopping exactly: see generated_units.cmake.\n${headers}")
+  # The guest registers stay in s.r here (sh4/local_registers.hpp).
+  set(text "// Part ${k} of ${folder}, stopping exactly: see generated_units.cmake.\n")
+  string(APPEND text "#define ZR_SH4_COPY_REGISTERS 0\n${headers}")
   string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
     "#include \"${folder}/part_${k}.cpp\"\n}\n}\n"
     "ZR_SH4_PART_STOPS(${k}, part_${k}_unit::dm::image::part_${k})\n")

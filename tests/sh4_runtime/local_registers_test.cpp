@@ -3,29 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace zr::sh4 {
 namespace {
 
-TEST(LocalRegistersTest, CopiesInAndBackOutWhenTheScopeEnds) {
+// Both forms keep the same contract at the page function's edges; only a
+// copy leaves s.r behind until the scope ends.
+template <typename Registers>
+class LocalRegistersTest : public ::testing::Test {};
+using Forms = ::testing::Types<RegisterCopy, RegisterView>;
+TYPED_TEST_SUITE(LocalRegistersTest, Forms);
+
+TYPED_TEST(LocalRegistersTest, CopiesInAndBackOutWhenTheScopeEnds) {
+    constexpr bool copies = std::is_same_v<TypeParam, RegisterCopy>;
     Sh4State s;
     s.r[3] = 7;
     {
-        LocalRegisters local(s);
+        TypeParam local(s);
         EXPECT_EQ(local.r[3], 7u);
         local.r[3] = 8;
         local.r[15] = 9;
-        EXPECT_EQ(s.r[3], 7u);  // not yet
+        EXPECT_EQ(s.r[3], copies ? 7u : 8u);
     }
     EXPECT_EQ(s.r[3], 8u);
     EXPECT_EQ(s.r[15], 9u);
 }
 
-TEST(LocalRegistersTest, AnExceptionStillStoresTheRegisters) {
+TYPED_TEST(LocalRegistersTest, AnExceptionStillStoresTheRegisters) {
     Sh4State s;
     EXPECT_THROW(
         {
-            LocalRegisters local(s);
+            TypeParam local(s);
             local.r[1] = 42;
             throw std::runtime_error("bus error");
         },
@@ -35,12 +44,12 @@ TEST(LocalRegistersTest, AnExceptionStillStoresTheRegisters) {
 
 // A hook sees the page's values in s.r (a bank switch among them) and its
 // changes come back; a hook that throws keeps what it left in s.r.
-TEST(LocalRegistersTest, LentRegistersBelongToTheStateUntilReclaimed) {
+TYPED_TEST(LocalRegistersTest, LentRegistersBelongToTheStateUntilReclaimed) {
     Sh4State s;
     s.set_sr(0x40000000u);  // MD=1, RB=0
     s.rbank[0] = 0x200;
     {
-        LocalRegisters local(s);
+        TypeParam local(s);
         local.r[0] = 0x100;
         local.lend();
         EXPECT_EQ(s.r[0], 0x100u);
@@ -54,7 +63,7 @@ TEST(LocalRegistersTest, LentRegistersBelongToTheStateUntilReclaimed) {
     EXPECT_EQ(s.r[1], 5u);
     EXPECT_THROW(
         {
-            LocalRegisters local(s);
+            TypeParam local(s);
             local.r[2] = 1;
             local.lend();
             s.r[2] = 2;  // what the hook wrote before it threw
