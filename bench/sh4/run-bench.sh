@@ -6,6 +6,8 @@
 #          single-precision particle updates
 #   loops  loops.c: a bitwise CRC, an insertion sort, a small float matrix
 #          product, a string copy (a taken branch every few instructions)
+#   ordinary  ordinary.c: a bitwise CRC-32 over 64 KiB from an inlined LCG,
+#          an insertion sort of 3000 words, 32 x 32 float matrix products
 # Checks that all three print the same checksums and reports, per program,
 # the median and the lowest of RUNS runs (CPU time, user + system, which a
 # shared machine disturbs less than wall time; the median wall time too),
@@ -14,7 +16,7 @@
 # Usage: bench/sh4/run-bench.sh [DM_RECOMP]
 # Environment: CXX (default c++), CC (default cc), RUNS (default 5),
 #              SH4_LEVEL (0, 1 or 2; default the players' level) for the units,
-#              PROGRAMS (default "mix loops").
+#              PROGRAMS (default "mix loops ordinary").
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 recomp=${1:-${DM_RECOMP:-$root/build/translator/sh4/dm-recomp}}
@@ -43,10 +45,11 @@ measure() {
   awk '{ print $3 }' "$work/time.txt" >> "$work/$name.wall"
 }
 
-for program in ${PROGRAMS:-mix loops}; do
+for program in ${PROGRAMS:-mix loops ordinary}; do
   case $program in
     mix) source=$root/bench/sh4/bench.c ;;
     loops) source=$root/bench/sh4/loops.c ;;
+    ordinary) source=$root/bench/sh4/ordinary.c ;;
     *) echo "$0: unknown program $program" >&2; exit 2 ;;
   esac
   dir=$work/$program

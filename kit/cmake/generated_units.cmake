@@ -47,7 +47,7 @@ set(DM_PAGE_BYTES 256)
 
 # The headers that every unit includes, the runtime's relative to the kit
 # folder; builds precompile them (generated.cmake).
-set(DM_GENERATED_UNIT_HEADERS sh4/image.hpp sh4/mac.hpp sh4/fpu_ops.hpp sh4/part_loop.hpp <stdexcept>)
+set(DM_GENERATED_UNIT_HEADERS sh4/image.hpp sh4/mac.hpp sh4/fpu_ops.hpp sh4/local_registers.hpp sh4/part_loop.hpp <stdexcept>)
 
 # Sets the variable named result to the units' #include lines.
 function(dm_generated_unit_includes result)
@@ -148,7 +148,9 @@ endfunction()
 # Sets the variable named result to the text of part k's stop unit.
 function(dm_generated_stops_text folder k result)
   dm_generated_unit_includes(headers)
-  set(text "// Part ${k} of ${folder}, stopping exactly: see generated_units.cmake.\n${headers}")
+  # The guest registers stay in s.r here (sh4/local_registers.hpp).
+  set(text "// Part ${k} of ${folder}, stopping exactly: see generated_units.cmake.\n")
+  string(APPEND text "#define ZR_SH4_COPY_REGISTERS 0\n${headers}")
   string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
     "#include \"${folder}/part_${k}.cpp\"\n}\n}\n"
     "ZR_SH4_PART_STOPS(${k}, part_${k}_unit::dm::image::part_${k})\n")

@@ -29,6 +29,14 @@
 #define ZR_SH4_NOINLINE
 #endif
 
+// Hides a value from the optimiser, so that nothing computed from it moves
+// out of the loop iteration that computes it.
+#if defined(__GNUC__)
+#define ZR_SH4_OPAQUE(value) __asm__ volatile("" : "+r"(value))
+#else
+#define ZR_SH4_OPAQUE(value) ((void)0)
+#endif
+
 namespace zr::sh4 {
 
 /// One page's loop: runs blocks from s.pc, which lies in the page, for an
@@ -72,14 +80,19 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
 /// page_<n>): runs blocks while s.pc stays in the page's bytes, is even and
 /// no handler has halted the program. Each block runs with the stop position
 /// ~0u, which matches no case, so that once the page is inlined its stop
-/// comparisons fold away. A taken branch to the same page costs one jump
-/// through the page's case table.
+/// comparisons fold away. The alias reaches each block through
+/// ZR_SH4_OPAQUE: the addresses of a page's constant loads depend on it
+/// alone, and Clang would otherwise compute every one of them (and keep them
+/// on the stack) each time the loop is entered, which costs more than the
+/// loads themselves when control enters and leaves the page often.
 #define ZR_SH4_PAGE_LOOP(n, first, bytes, page)                                                          \
     ZR_SH4_NOINLINE ZR_SH4_FLATTEN static void zr_sh4_page_loop_##n(zr::sh4::Sh4State& s,                \
                                                                      zr::sh4::Sh4Bus& bus,               \
                                                                      std::uint32_t alias) {              \
         do {                                                                                             \
-            page(s, bus, (s.pc - alias) / 2u, alias, ~0u);                                               \
+            std::uint32_t pageAlias = alias;                                                             \
+            ZR_SH4_OPAQUE(pageAlias);                                                                    \
+            page(s, bus, (s.pc - alias) / 2u, pageAlias, ~0u);                                           \
         } while (!s.halted && ((s.pc - alias) & 1u) == 0 && s.pc - alias - (first) < (bytes));           \
     }
 /// Defines dm::image::part_<k>, which dispatch.cpp declares and its runBlock

@@ -1,13 +1,14 @@
 #include "translator/sh4/emitters.hpp"
 #include "translator/sh4/translate.hpp"
+#include "translator/sh4/text_forms.hpp"
 
 #include <stdexcept>
 
 namespace dm::translator {
 
 void emitHandlerCall(std::ostream& os, std::string_view handler, std::uint32_t offset, std::string_view args) {
-    os << "    if (s." << handler << ") { s.pc = " << Pc{offset} << "; s.set_t(t); s." << handler << "(s" << args
-       << "); t = s.t(); }\n";
+    os << "    if (s." << handler << ") { s.pc = " << Pc{offset} << "; s.set_t(t); local.lend(); s." << handler << "(s"
+       << args << "); local.reclaim(); t = s.t(); }\n";
 }
 
 std::string controlRegisterName(std::uint16_t w, unsigned lowBits) {
@@ -41,7 +42,7 @@ std::string readControl(const std::string& name) {
 }
 
 std::string writeControl(const std::string& name, std::string_view value) {
-    if (name == "sr") return "s.set_sr(" + std::string(value) + "); t = s.t();";
+    if (name == "sr") return "local.lend(); s.set_sr(" + std::string(value) + "); local.reclaim(); t = s.t();";
     return name + " = " + std::string(value) + ";";
 }
 
@@ -123,6 +124,67 @@ void writeDestination(std::ostream& os, Operation operation, std::uint16_t w, st
 
 } // namespace
 
+namespace {
+
+void writeLeave(std::ostream& os, std::uint32_t offset) {
+    os << "s.pc = " << Pc{offset} << "; s.set_t(t); return;\n";
+}
+
+// Goes on to the position at byte offset `offset`: by goto to its label in the
+// same page, or by leaving the page function.
+void writeJump(std::ostream& os, const PageScope& page, std::uint32_t offset) {
+    const std::size_t position = offset / 2u;
+    if (!page.contains(position) || !page.labelled[position - page.first]) return writeLeave(os, offset);
+    if (page.callsHooks) {
+        os << "if (s.halted) { ";
+        writeLeave(os, offset);
+        os << "}\n";
+    }
+    os << "goto at_" << Dec{position} << ";\n";
+}
+
+bool isDirectBranch(Operation operation) {
+    switch (operation) {
+    case Operation::bt:
+    case Operation::bf:
+    case Operation::btS:
+    case Operation::bfS:
+    case Operation::bra:
+    case Operation::bsr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// bt, bf, bt/s, bf/s, bra, bsr: the destinations are constants.
+void emitDirectBranch(const TransferContext& context, const OpcodeEntry& entry) {
+    std::ostream& os = context.part;
+    const std::uint32_t o = static_cast<std::uint32_t>(context.position * 2u);
+    const Operands ops = splitOperands(context.image[context.position]);
+    const Operation operation = entry.operation;
+    const bool conditional = operation != Operation::bra && operation != Operation::bsr;
+    const int displacement = conditional ? ops.imm8 : ops.disp12;
+    const std::uint32_t taken = o + 4u + 2u * static_cast<std::uint32_t>(displacement);
+    const char* condition = operation == Operation::bt || operation == Operation::btS ? "t" : "!t";
+    if (!entry.delayed) {
+        os << "if (" << condition << ") {\n";
+        writeJump(os, context.page, taken);
+        os << "}\n";
+        return;  // not taken: the next case
+    }
+    if (conditional) os << "const bool taken = " << condition << ";\n";
+    if (operation == Operation::bsr) os << "s.pr = " << Pc{o + 4u} << ";\n";
+    emitInstruction(os, context.image[context.position + 1], o + 2u, true);
+    if (!conditional) return writeJump(os, context.page, taken);
+    os << "if (taken) {\n";
+    writeJump(os, context.page, taken);
+    os << "}\n";
+    writeJump(os, context.page, o + 4u);
+}
+
+} // namespace
+
 void emitTransfer(const TransferContext& context, const OpcodeEntry& entry) {
     std::ostream& os = context.part;
     const std::uint32_t o = static_cast<std::uint32_t>(context.position * 2u);
@@ -132,17 +194,18 @@ void emitTransfer(const TransferContext& context, const OpcodeEntry& entry) {
         ++context.counters.dynamic_transfer_positions;
         context.dynamic << Hex{o} << '\t' << entry.mnemonic << '\n';
     }
+    if (entry.delayed && context.position + 1 >= context.image.size()) {
+        throw std::runtime_error("delay slot outside the image");
+    }
+    if (isDirectBranch(operation)) return emitDirectBranch(context, entry);
     os << "const std::uint32_t target = ";
     writeDestination(os, operation, w, o);
     os << ";\n";
     if (operation == Operation::bsr || operation == Operation::bsrf || operation == Operation::jsr) {
         os << "s.pr = " << Pc{o + 4u} << ";\n";
     }
-    if (operation == Operation::rte) os << "s.set_sr(s.ssr); t = s.t();\n";
-    if (entry.delayed) {
-        if (context.position + 1 >= context.image.size()) throw std::runtime_error("delay slot outside the image");
-        emitInstruction(os, context.image[context.position + 1], o + 2u, true);
-    }
+    if (operation == Operation::rte) os << "local.lend(); s.set_sr(s.ssr); local.reclaim(); t = s.t();\n";
+    if (entry.delayed) emitInstruction(os, context.image[context.position + 1], o + 2u, true);
     os << "s.pc = target; s.set_t(t); return;\n";
 }
 
@@ -151,7 +214,7 @@ void emitTrap(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::
     const char* handler = trapa ? "on_trapa" : "on_sleep";
     os << "s.set_t(t); s.pc = " << Pc{offset} << ";\n";
     os << "if (!s." << handler << ") throw std::runtime_error(\"missing SH-4 " << handler << " handler\");\n";
-    os << "s." << handler << "(s";
+    os << "local.lend(); s." << handler << "(s";
     if (trapa) os << ", " << Hex{w & 0xFFu};
     os << ");\n";
     if (trapa) {

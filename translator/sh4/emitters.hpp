@@ -51,6 +51,8 @@ bool emitControlRegisterMove(std::ostream& os, std::uint16_t w);
 /// register" when the word names none.
 bool emitControlRegisterMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w);
 
+struct PageScope;
+
 /// What a transfer sequence needs besides the part file's stream.
 struct TransferContext {
     std::ostream& part;
@@ -58,10 +60,15 @@ struct TransferContext {
     std::span<const std::uint16_t> image;
     std::size_t position;
     CoverageCounters& counters;
+    /// The page being written: a branch to a labelled position of it is a goto.
+    const PageScope& page;
 };
 
 /// The branch, jump or return at the context's position, its delay slot
-/// included; the slot must already be known to be valid.
+/// included; the slot must already be known to be valid. A branch by a
+/// constant displacement goes on to a labelled position of its page by goto
+/// and leaves the page function for any other; a conditional branch without
+/// a slot falls through to the next case when not taken.
 void emitTransfer(const TransferContext& context, const OpcodeEntry& entry);
 
 /// trapa and sleep outside a delay slot: hand control to the runtime.

@@ -17,6 +17,7 @@ constexpr std::string_view kHeader =
     "#include \"sh4/image.hpp\"\n"
     "#include \"sh4/mac.hpp\"\n"
     "#include \"sh4/fpu_ops.hpp\"\n"
+    "#include \"sh4/local_registers.hpp\"\n"
     "#include <stdexcept>\n"
     "namespace dm::image {\n"
     "using namespace zr::sh4;\n";
@@ -56,10 +57,11 @@ void writePage(std::ostream& part, std::ostream& dynamic, std::span<const std::u
     const std::size_t first = page * kPagePositions;
     const std::size_t end = std::min(first + kPagePositions, image.size());
     part << "static void page_" << Dec{page} << kParameters << " {\n";
-    part << "auto& r = s.r; bool t = s.t();\nswitch (index % " << Dec{kPagePositions} << ") {\n";
+    part << "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % " << Dec{kPagePositions} << ") {\n";
+    const PageScope scope = scanPage(image, first, end);
     for (std::size_t position = first; position < end; ++position) {
         try {
-            translatePosition(part, dynamic, image, position, counters);
+            translatePosition(part, dynamic, image, position, counters, scope);
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(hexLiteral(static_cast<std::uint32_t>(position * 2u)) + ": " + error.what());
         }

@@ -42,7 +42,8 @@ protected:
 };
 
 constexpr const char* kHeader =
-    "#include \"sh4/image.hpp\"\n#include \"sh4/mac.hpp\"\n#include \"sh4/fpu_ops.hpp\"\n#include <stdexcept>\n"
+    "#include \"sh4/image.hpp\"\n#include \"sh4/mac.hpp\"\n#include \"sh4/fpu_ops.hpp\"\n#include \"sh4/local_registers.hpp\"\n"
+    "#include <stdexcept>\n"
     "namespace dm::image {\nusing namespace zr::sh4;\n";
 
 TEST_F(OutputWriterTest, ThreeWordImageMatchesTheGoldenFiles) {
@@ -61,7 +62,7 @@ TEST_F(OutputWriterTest, OneWordImage) {
     const std::string part = file("part_0.cpp");
     EXPECT_EQ(part, std::string(kHeader) +
                         "static void page_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                        "auto& r = s.r; bool t = s.t();\nswitch (index % 128) {\n"
+                        "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 128) {\n"
                         "case 0: {\nif (stop == 0u) { s.pc = (alias + 0x0u); s.set_t(t); return; }\n}\n"
                         "}\ns.pc = alias + 0x2u; s.set_t(t);\n}\n"
                         "void part_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
@@ -112,7 +113,7 @@ TEST_F(OutputWriterTest, SecondPartOfOneWord) {
     const std::string part1 = file("part_1.cpp");
     EXPECT_EQ(part1, std::string(kHeader) +
                          "static void page_64(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                         "auto& r = s.r; bool t = s.t();\nswitch (index % 128) {\n"
+                         "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 128) {\n"
                          "case 0: {\nif (stop == 16384u) { s.pc = (alias + 0x4000u); s.set_t(t); return; }\n}\n"
                          "}\ns.pc = alias + 0x4002u; s.set_t(t);\n}\n"
                          "void part_1(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"

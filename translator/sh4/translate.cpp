@@ -2,6 +2,7 @@
 
 #include "translator/sh4/emitters.hpp"
 #include "translator/sh4/line_template.hpp"
+#include "translator/sh4/output_writer.hpp"
 
 #include <stdexcept>
 
@@ -63,7 +64,7 @@ bool slotIsValid(std::span<const std::uint16_t> image, std::size_t position) {
 }
 
 void writeCaseBody(std::ostream& part, std::ostream& dynamic, std::span<const std::uint16_t> image,
-                   std::size_t position, CoverageCounters& counters) {
+                   std::size_t position, CoverageCounters& counters, const PageScope& page) {
     const std::uint16_t w = image[position];
     const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
     const OpcodeEntry* entry = findOpcode(w);
@@ -83,7 +84,7 @@ void writeCaseBody(std::ostream& part, std::ostream& dynamic, std::span<const st
             emitThrowLine(part, offset, "invalid SH-4 delay slot");
             return;
         }
-        emitTransfer(TransferContext{part, dynamic, image, position, counters}, *entry);
+        emitTransfer(TransferContext{part, dynamic, image, position, counters, page}, *entry);
         ++counters.translated_positions;
         return;
     }
@@ -91,14 +92,65 @@ void writeCaseBody(std::ostream& part, std::ostream& dynamic, std::span<const st
     ++counters.translated_positions;
 }
 
+bool callsHook(Operation operation) {
+    switch (operation) {
+    case Operation::pref:
+    case Operation::ocbi:
+    case Operation::ocbp:
+    case Operation::ocbwb:
+    case Operation::ldtlb:
+    case Operation::sleep:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
+std::vector<std::size_t> directTargets(std::span<const std::uint16_t> image, std::size_t position) {
+    const std::uint16_t w = image[position];
+    const OpcodeEntry* entry = findOpcode(w);
+    if (!entry) return {};
+    const Operands ops = splitOperands(w);
+    // Displacements count words from the position after the slot (pc + 4).
+    const auto at = [&](int displacement) { return position + 2u + static_cast<std::size_t>(displacement); };
+    switch (entry->operation) {
+    case Operation::bt:
+    case Operation::bf:
+        return {at(ops.imm8)};
+    case Operation::btS:
+    case Operation::bfS:
+        if (!slotIsValid(image, position)) return {};
+        return {at(ops.imm8), position + 2u};
+    case Operation::bra:
+    case Operation::bsr:
+        if (!slotIsValid(image, position)) return {};
+        return {at(ops.disp12)};
+    default:
+        return {};
+    }
+}
+
+PageScope scanPage(std::span<const std::uint16_t> image, std::size_t first, std::size_t end) {
+    PageScope page{first, end, std::vector<bool>(end - first, false), false};
+    for (std::size_t position = first; position < end; ++position) {
+        const OpcodeEntry* entry = findOpcode(image[position]);
+        if (entry && callsHook(entry->operation)) page.callsHooks = true;
+        for (const std::size_t target : directTargets(image, position)) {
+            if (page.contains(target)) page.labelled[target - first] = true;
+        }
+    }
+    return page;
+}
+
 void translatePosition(std::ostream& part, std::ostream& dynamic, std::span<const std::uint16_t> image,
-                       std::size_t position, CoverageCounters& counters) {
+                       std::size_t position, CoverageCounters& counters, const PageScope& page) {
     const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
-    part << "case " << Dec{position % 128u} << ": {\n";
+    if (page.contains(position) && page.labelled[position - page.first]) part << "at_" << Dec{position} << ":\n";
+    part << "case " << Dec{position % kPagePositions} << ": {\n";
     part << "if (stop == " << Dec{offset} << "u) { s.pc = " << Pc{offset} << "; s.set_t(t); return; }\n";
-    writeCaseBody(part, dynamic, image, position, counters);
+    writeCaseBody(part, dynamic, image, position, counters, page);
     part << "}\n";
 }
 

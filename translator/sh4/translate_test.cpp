@@ -99,24 +99,28 @@ TEST(TranslatePosition, TransferSequences) {
         const char* dynamic;
     };
     const Case cases[] = {
-        {imageWith(8, {0xAFFF, 0x6123}), 8,
-         "const std::uint32_t target = (alias + 0x12u);\n    r[1] = r[2];\ns.pc = target; s.set_t(t); return;\n", ""},
-        {{0x89FC}, 0, "const std::uint32_t target = t ? (alias + 0xfffffffcu) : (alias + 0x2u);\ns.pc = target; s.set_t(t); return;\n", ""},
-        {{0x8B02, 0x000B}, 0, "const std::uint32_t target = !t ? (alias + 0x8u) : (alias + 0x2u);\ns.pc = target; s.set_t(t); return;\n", ""},
-        {{0x8D02, 0x0009}, 0, "const std::uint32_t target = t ? (alias + 0x8u) : (alias + 0x4u);\ns.pc = target; s.set_t(t); return;\n", ""},
+        {imageWith(8, {0xAFFF, 0x6123}), 8, "    r[1] = r[2];\ns.pc = (alias + 0x12u); s.set_t(t); return;\n", ""},
+        // Outside a page, taken branches leave; bt and bf fall through when not taken.
+        {{0x89FC}, 0, "if (t) {\ns.pc = (alias + 0xfffffffcu); s.set_t(t); return;\n}\n", ""},
+        {{0x8B02, 0x000B}, 0, "if (!t) {\ns.pc = (alias + 0x8u); s.set_t(t); return;\n}\n", ""},
+        {{0x8D02, 0x0009}, 0,
+         "const bool taken = t;\nif (taken) {\ns.pc = (alias + 0x8u); s.set_t(t); return;\n}\n"
+         "s.pc = (alias + 0x4u); s.set_t(t); return;\n", ""},
+        // bf/s: the condition is taken before the slot runs
         {{0x8FFE, 0x7101}, 0,
-         "const std::uint32_t target = !t ? (alias + 0x0u) : (alias + 0x4u);\n    r[1] += static_cast<std::uint32_t>(1);\ns.pc = target; s.set_t(t); return;\n", ""},
-        {{0xB800, 0x0009}, 0, "const std::uint32_t target = (alias + 0xfffff004u);\ns.pr = (alias + 0x4u);\ns.pc = target; s.set_t(t); return;\n", ""},
-        {{0xA7FF, 0x0009}, 0, "const std::uint32_t target = (alias + 0x1002u);\ns.pc = target; s.set_t(t); return;\n", ""},
+         "const bool taken = !t;\n    r[1] += static_cast<std::uint32_t>(1);\nif (taken) {\ns.pc = (alias + 0x0u); s.set_t(t); return;\n}\n"
+         "s.pc = (alias + 0x4u); s.set_t(t); return;\n", ""},
+        {{0xB800, 0x0009}, 0, "s.pr = (alias + 0x4u);\ns.pc = (alias + 0xfffff004u); s.set_t(t); return;\n", ""},
+        {{0xA7FF, 0x0009}, 0, "s.pc = (alias + 0x1002u); s.set_t(t); return;\n", ""},
         {imageWith(0x80, {0x410B, 0x0009}), 0x80, "const std::uint32_t target = r[1];\ns.pr = (alias + 0x104u);\ns.pc = target; s.set_t(t); return;\n", "0x100u\tjsr\n"},
         {imageWith(0x10, {0x000B, 0x6013}), 0x10, "const std::uint32_t target = s.pr;\n    r[0] = r[1];\ns.pc = target; s.set_t(t); return;\n", "0x20u\trts\n"},
-        {{0x002B, 0x0009}, 0, "const std::uint32_t target = s.spc;\ns.set_sr(s.ssr); t = s.t();\ns.pc = target; s.set_t(t); return;\n", "0x0u\trte\n"},
+        {{0x002B, 0x0009}, 0, "const std::uint32_t target = s.spc;\nlocal.lend(); s.set_sr(s.ssr); local.reclaim(); t = s.t();\ns.pc = target; s.set_t(t); return;\n", "0x0u\trte\n"},
         {{0x0223, 0x0009}, 0, "const std::uint32_t target = (alias + 0x4u) + r[2];\ns.pc = target; s.set_t(t); return;\n", "0x0u\tbraf\n"},
         {{0x0203, 0x0009}, 0, "const std::uint32_t target = (alias + 0x4u) + r[2];\ns.pr = (alias + 0x4u);\ns.pc = target; s.set_t(t); return;\n", "0x0u\tbsrf\n"},
         {{0x432B, 0x0009}, 0, "const std::uint32_t target = r[3];\ns.pc = target; s.set_t(t); return;\n", "0x0u\tjmp\n"},
         // sleep and ldc r15,GBR are allowed in a slot
         {{0x000B, 0x001B}, 0,
-         "const std::uint32_t target = s.pr;\n    if (s.on_sleep) { s.pc = (alias + 0x2u); s.set_t(t); s.on_sleep(s); t = s.t(); }\ns.pc = target; s.set_t(t); return;\n",
+         "const std::uint32_t target = s.pr;\n    if (s.on_sleep) { s.pc = (alias + 0x2u); s.set_t(t); local.lend(); s.on_sleep(s); local.reclaim(); t = s.t(); }\ns.pc = target; s.set_t(t); return;\n",
          "0x0u\trts\n"},
         {{0x000B, 0x4F1E}, 0, "const std::uint32_t target = s.pr;\n    s.gbr = r[15];\ns.pc = target; s.set_t(t); return;\n", "0x0u\trts\n"},
     };
@@ -131,12 +135,75 @@ TEST(TranslatePosition, TransferSequences) {
     }
 }
 
+// A page of the three words of `words` at positions 4 to 6 in nops, scanned
+// and translated as the output writer does, for positions first to end.
+TEST(TranslatePosition, BranchesWithinThePageGoToLabels) {
+    struct Case {
+        std::vector<std::uint16_t> words;  // at positions 4, 5, ...
+        std::size_t position;              // translated
+        std::string text;                  // after the case's stop test
+        std::vector<std::size_t> labels;   // positions of the page with a label
+    };
+    const Case cases[] = {
+        // bt to position 2 (4 + 2 - 4), inside: goto; not taken falls through
+        {{0x89FC}, 4, "if (t) {\ngoto at_2;\n}\n", {2}},
+        // bt/s to 8 and on after the slot to 6: both inside
+        {{0x8D02, 0x7101}, 4,
+         "const bool taken = t;\n    r[1] += static_cast<std::uint32_t>(1);\nif (taken) {\ngoto at_8;\n}\ngoto at_6;\n",
+         {6, 8}},
+        // bra back to 0 in the page; bsr to 0 sets PR first
+        {{0xAFFA, 0x0009}, 4, "goto at_0;\n", {0}},
+        {{0xBFFA, 0x0009}, 4, "s.pr = (alias + 0xcu);\ngoto at_0;\n", {0}},
+        // bf/s to 16, past the page's end (positions 0 to 15): leaves; 6 inside
+        {{0x8F0A, 0x0009}, 4,
+         "const bool taken = !t;\nif (taken) {\ns.pc = (alias + 0x20u); s.set_t(t); return;\n}\ngoto at_6;\n", {6}},
+        // a page that calls a hook (pref) checks s.halted before each goto
+        {{0x0183, 0xAFF9, 0x0009}, 5,
+         "if (s.halted) { s.pc = (alias + 0x0u); s.set_t(t); return;\n}\ngoto at_0;\n", {0}},
+        // an invalid slot throws and makes no label
+        {{0xAFFA, 0x402B}, 4, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("word " + hexLiteral(c.words[0]));
+        std::vector<std::uint16_t> image = imageWith(4, c.words);
+        image.resize(16, 0x0009);
+        const PageScope page = scanPage(image, 0, 16);
+        std::vector<std::size_t> labels;
+        for (std::size_t p = 0; p < 16; ++p) {
+            if (page.labelled[p]) labels.push_back(p);
+        }
+        EXPECT_EQ(labels, c.labels);
+        std::ostringstream part, dynamic;
+        CoverageCounters counters;
+        translatePosition(part, dynamic, image, c.position, counters, page);
+        if (c.text.empty()) {
+            EXPECT_EQ(counters.invalid_delay_slots, 1u);
+            continue;
+        }
+        EXPECT_EQ(part.str(), "case " + std::to_string(c.position) + ": {\n" + stopTest(c.position * 2) + c.text + "}\n");
+        // A labelled position's case starts with its label.
+        std::ostringstream labelled;
+        translatePosition(labelled, dynamic, image, c.labels[0], counters, page);
+        EXPECT_EQ(labelled.str().rfind("at_" + std::to_string(c.labels[0]) + ":\ncase ", 0), 0u);
+    }
+}
+
+TEST(TranslatePosition, DirectTargets) {
+    EXPECT_EQ(directTargets(imageWith(4, {0x89FC}), 4), (std::vector<std::size_t>{2}));
+    EXPECT_EQ(directTargets(imageWith(4, {0x8D02, 0x0009}), 4), (std::vector<std::size_t>{8, 6}));
+    EXPECT_EQ(directTargets(imageWith(4, {0xA002, 0x0009}), 4), (std::vector<std::size_t>{8}));
+    EXPECT_TRUE(directTargets(imageWith(4, {0x402B, 0x0009}), 4).empty());  // jmp: register
+    EXPECT_TRUE(directTargets(imageWith(4, {0xA002, 0x8B00}), 4).empty());  // invalid slot
+    EXPECT_TRUE(directTargets(imageWith(4, {0xA002}), 4).empty());          // slot outside the image
+    EXPECT_TRUE(directTargets(imageWith(0, {0x6123}), 0).empty());
+}
+
 TEST(TranslatePosition, Traps) {
     const Translated trapa = translate(imageWith(0x20, {0xC320}), 0x20);
     EXPECT_EQ(trapa.part, "case 32: {\n" + stopTest(0x40) +
                               "s.set_t(t); s.pc = (alias + 0x40u);\n"
                               "if (!s.on_trapa) throw std::runtime_error(\"missing SH-4 on_trapa handler\");\n"
-                              "s.on_trapa(s, 0x20u);\n"
+                              "local.lend(); s.on_trapa(s, 0x20u);\n"
                               "if (s.pc == (alias + 0x40u)) throw std::runtime_error(\"trap handler supplied no destination\");\n"
                               "return;\n}\n");
     EXPECT_EQ(trapa.counters.translated_positions, 1u);
@@ -144,7 +211,7 @@ TEST(TranslatePosition, Traps) {
     EXPECT_EQ(sleep.part, "case 1: {\n" + stopTest(2) +
                               "s.set_t(t); s.pc = (alias + 0x2u);\n"
                               "if (!s.on_sleep) throw std::runtime_error(\"missing SH-4 on_sleep handler\");\n"
-                              "s.on_sleep(s);\n"
+                              "local.lend(); s.on_sleep(s);\n"
                               "if (s.pc == (alias + 0x2u)) s.pc += 2;\n"
                               "return;\n}\n");
     EXPECT_EQ(translate({0xC3FF}, 0).part.find("s.on_trapa(s, 0xffu);\n") != std::string::npos, true);
