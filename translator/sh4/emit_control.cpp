@@ -122,10 +122,6 @@ void writeDestination(std::ostream& os, Operation operation, std::uint16_t w, st
     }
 }
 
-} // namespace
-
-namespace {
-
 void writeLeave(std::ostream& os, std::uint32_t offset) {
     os << "s.pc = " << Pc{offset} << "; s.set_t(t); return;\n";
 }
@@ -161,11 +157,10 @@ bool isDirectBranch(Operation operation) {
 void emitDirectBranch(const TransferContext& context, const OpcodeEntry& entry) {
     std::ostream& os = context.part;
     const std::uint32_t o = static_cast<std::uint32_t>(context.position * 2u);
-    const Operands ops = splitOperands(context.image[context.position]);
     const Operation operation = entry.operation;
     const bool conditional = operation != Operation::bra && operation != Operation::bsr;
-    const int displacement = conditional ? ops.imm8 : ops.disp12;
-    const std::uint32_t taken = o + 4u + 2u * static_cast<std::uint32_t>(displacement);
+    // The taken destination comes first (the caller has checked the slot).
+    const std::uint32_t taken = static_cast<std::uint32_t>(directTargets(context.image, context.position).front() * 2u);
     const char* condition = operation == Operation::bt || operation == Operation::btS ? "t" : "!t";
     if (!entry.delayed) {
         os << "if (" << condition << ") {\n";
