@@ -38,7 +38,11 @@ run_ctest() { # name, folder, ctest arguments...
   if [ -z "$line" ]; then total=0; failures=1; fi
   passed=$((passed + total - failures))
   failed=$((failed + failures))
-  summary+=("$name: $((total - failures)) passed, $failures failed")
+  # ctest lists the failed tests after "The following tests FAILED:", one a
+  # line as "  12 - name (Failed)"; the summary names them.
+  local names
+  names="$(sed -n '/The following tests FAILED:/,$p' "$log" | sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) .*/\1/p' | paste -sd ' ' -)"
+  summary+=("$name: $((total - failures)) passed, $failures failed${names:+ ($names)}")
   return $status
 }
 

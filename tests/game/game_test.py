@@ -254,18 +254,19 @@ class Gamepad(unittest.TestCase):
         game = GameFolder("gamepad", "input-log")
         env = game.env(display=True)
         env["LD_PRELOAD"] = ARGS.virtual_pad
-        # About six seconds: the pad comes one second after the game looks
-        # for pads, holds its buttons for one more, and goes.
+        # The pad comes one second after the game looks for pads; it then
+        # waits 30 of the game's frames, holds its buttons for 30 more and
+        # goes. 400 frames leave room for all of that.
         result = game.run("--frames", "400", "--mute", env=env, timeout=90)
         self.assertEqual(result.returncode, 0, result.stderr)
         words = [int(line.split()[1]) for line in result.stdout.splitlines() if line.startswith("input ")]
         self.assertEqual(words, [0, self.START_STICK_RIGHT_UP, 0], result.stdout + result.stderr)
         said = [line for line in result.stderr.splitlines() if line.startswith(("Duskmere: gamepad:", "virtual pad:"))]
         self.assertEqual(said, ["Duskmere: gamepad: none connected",
-                                "virtual pad: attached",
+                                "virtual pad: attaching",
                                 "Duskmere: gamepad: Duskmere Test Pad connected",
                                 "virtual pad: start and stick held",
-                                "virtual pad: detached",
+                                "virtual pad: detaching",
                                 "Duskmere: gamepad: Duskmere Test Pad disconnected"], result.stderr)
         video = [line for line in result.stderr.splitlines() if line.startswith("Duskmere: video:")]
         self.assertTrue(video and video[0].endswith(", window"), result.stderr)
