@@ -7,18 +7,17 @@
 #include <array>
 #include <cstdint>
 
-// GCC keeps the registers of s.r in host registers by itself across guest
-// stores (RAM has an alias set of its own, see image.hpp), and copies on each
-// entry and exit cost it more than they save where control enters and leaves
-// pages often; Clang does not, and gains from the copies. A unit may choose
+// Both compilers take the view by default. GCC keeps the registers of s.r in
+// host registers by itself across guest stores (RAM has an alias set of its
+// own, see image.hpp). Clang gains a little from the copies inside long
+// loops, but loses more on each entry and exit of a page where control
+// enters and leaves pages often (calls, returns, loops across a page's
+// edge), and the copies add a quarter to its compile time: every call that
+// may throw gets a cleanup that stores the registers back. A unit may choose
 // for itself by defining the macro first (the stop units, compiled without
 // optimisation, take the view: the copies would only add code).
 #ifndef ZR_SH4_COPY_REGISTERS
-#if defined(__GNUC__) && !defined(__clang__)
 #define ZR_SH4_COPY_REGISTERS 0
-#else
-#define ZR_SH4_COPY_REGISTERS 1
-#endif
 #endif
 
 namespace zr::sh4 {
