@@ -38,12 +38,12 @@
 include_guard(GLOBAL)
 
 # The translator's layout of the image: a part holds 16384 bytes (8192
-# positions), in pages of 256 bytes (128 positions); part k starts at byte
-# 16384 k, page n at byte 256 n, each one up to the image's end. The
+# positions), in pages of 512 bytes (256 positions); part k starts at byte
+# 16384 k, page n at byte 512 n, each one up to the image's end. The
 # translator's own output_writer.hpp writes by the same sizes; the
 # translation tests of an image of three parts check that the two agree.
 set(DM_PART_BYTES 16384)
-set(DM_PAGE_BYTES 256)
+set(DM_PAGE_BYTES 512)
 
 # The headers that every unit includes, the runtime's relative to the kit
 # folder; builds precompile them (generated.cmake).

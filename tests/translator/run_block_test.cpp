@@ -64,8 +64,8 @@ TEST_F(RunBlockTest, EntersInTheMiddle) {
 }
 
 TEST_F(RunBlockTest, FallsOffThePageAndTheImage) {
-    // One call runs on while the code stays in the part: stopped at the next
-    // page's first address (an illegal word), it ends there.
+    // One call runs on while the code stays in the part: stopped at the
+    // illegal word (position 128), it ends there.
     s.set_t(true);
     EXPECT_TRUE(run(kBase + 18, kBase, kBase + 256));
     EXPECT_EQ(s.pc, kBase + 256);

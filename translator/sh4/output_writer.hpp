@@ -6,7 +6,7 @@
 
 namespace dm::translator {
 
-inline constexpr std::size_t kPagePositions = 128;
+inline constexpr std::size_t kPagePositions = 256;
 inline constexpr std::size_t kPartPositions = 8192;
 
 /// Writes dispatch.cpp, part_<k>.cpp, dynamic.tsv and, last, coverage.txt.

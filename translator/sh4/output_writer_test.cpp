@@ -62,11 +62,11 @@ TEST_F(OutputWriterTest, OneWordImage) {
     const std::string part = file("part_0.cpp");
     EXPECT_EQ(part, std::string(kHeader) +
                         "static void page_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                        "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 128) {\n"
+                        "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 256) {\n"
                         "case 0: {\nif (stop == 0u) { s.pc = (alias + 0x0u); s.set_t(t); return; }\n}\n"
                         "}\ns.pc = alias + 0x2u; s.set_t(t);\n}\n"
                         "void part_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                        "switch(index / 128) {\ncase 0: return page_0(s,bus,index,alias,stop);\n}\n}\n}\n");
+                        "switch(index / 256) {\ncase 0: return page_0(s,bus,index,alias,stop);\n}\n}\n}\n");
     const std::string dispatch = file("dispatch.cpp");
     EXPECT_NE(dispatch.find("if ((offset & 1u) || offset >= 0x2u) return false;\n"), std::string::npos);
     EXPECT_EQ(count(dispatch, ": part_"), 1u);
@@ -91,18 +91,18 @@ TEST_F(OutputWriterTest, PartAndPageBoundaries) {
         EXPECT_EQ(fs::exists(folder_ / "part_1.cpp"), c.parts == 2);
         EXPECT_FALSE(fs::exists(folder_ / "part_2.cpp"));
         const std::string part0 = file("part_0.cpp");
-        EXPECT_EQ(count(part0, "static void page_"), 64u);
+        EXPECT_EQ(count(part0, "static void page_"), 32u);
         EXPECT_NE(part0.find("s.pc = alias + 0x4000u; s.set_t(t);\n}\nvoid part_0("), std::string::npos);
-        EXPECT_EQ(count(part0, "case 127: {\n"), 64u);
-        // The second page's first position is label 0 with the global offset 256.
-        EXPECT_NE(part0.find("case 0: {\nif (stop == 256u) { s.pc = (alias + 0x100u);"), std::string::npos);
+        EXPECT_EQ(count(part0, "case 255: {\n"), 32u);
+        // The second page's first position is label 0 with the global offset 512.
+        EXPECT_NE(part0.find("case 0: {\nif (stop == 512u) { s.pc = (alias + 0x200u);"), std::string::npos);
     }
-    // The last run: 8392 words, the second part holds pages 64 and 65.
+    // The last run: 8392 words, the second part holds page 32.
     const std::string part1 = file("part_1.cpp");
-    EXPECT_EQ(part1.rfind(std::string(kHeader) + "static void page_64(", 0), 0u);
-    EXPECT_NE(part1.find("case 64: return page_64(s,bus,index,alias,stop);\ncase 65: return page_65(s,bus,index,alias,stop);\n}\n}\n}\n"),
+    EXPECT_EQ(part1.rfind(std::string(kHeader) + "static void page_32(", 0), 0u);
+    EXPECT_NE(part1.find("case 32: return page_32(s,bus,index,alias,stop);\n}\n}\n}\n"),
               std::string::npos);
-    EXPECT_NE(part1.find("case 71: {\nif (stop == 16782u)"), std::string::npos);
+    EXPECT_NE(part1.find("case 199: {\nif (stop == 16782u)"), std::string::npos);
     EXPECT_NE(part1.find("s.pc = alias + 0x4190u; s.set_t(t);"), std::string::npos);
     EXPECT_NE(file("dispatch.cpp").find("case 1: part_1(s,bus,offset / 2,base,stopBefore-base); return true;\n"),
               std::string::npos);
@@ -112,12 +112,12 @@ TEST_F(OutputWriterTest, SecondPartOfOneWord) {
     writeOutput(std::vector<std::uint16_t>(8193, 0x0009), folder_);
     const std::string part1 = file("part_1.cpp");
     EXPECT_EQ(part1, std::string(kHeader) +
-                         "static void page_64(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                         "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 128) {\n"
+                         "static void page_32(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
+                         "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 256) {\n"
                          "case 0: {\nif (stop == 16384u) { s.pc = (alias + 0x4000u); s.set_t(t); return; }\n}\n"
                          "}\ns.pc = alias + 0x4002u; s.set_t(t);\n}\n"
                          "void part_1(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                         "switch(index / 128) {\ncase 64: return page_64(s,bus,index,alias,stop);\n}\n}\n}\n");
+                         "switch(index / 256) {\ncase 32: return page_32(s,bus,index,alias,stop);\n}\n}\n}\n");
     const std::string dispatch = file("dispatch.cpp");
     EXPECT_NE(dispatch.find("void part_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"
                             "void part_1(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"

@@ -53,8 +53,8 @@ TEST(TranslatePosition, NopHoldsOnlyTheStopTest) {
 }
 
 TEST(TranslatePosition, CaseLabelIsThePositionWithinThePage) {
-    const Translated t = translate(imageWith(200, {0xE105}), 200);
-    EXPECT_EQ(t.part, "case 72: {\n" + stopTest(400) + "    r[1] = static_cast<std::uint32_t>(5);\n}\n");
+    const Translated t = translate(imageWith(300, {0xE105}), 300);
+    EXPECT_EQ(t.part, "case 44: {\n" + stopTest(600) + "    r[1] = static_cast<std::uint32_t>(5);\n}\n");
 }
 
 TEST(TranslatePosition, InvalidDelaySlots) {
@@ -128,7 +128,7 @@ TEST(TranslatePosition, TransferSequences) {
         SCOPED_TRACE("word " + hexLiteral(c.image[c.position]));
         const Translated t = translate(c.image, c.position);
         const unsigned offset = static_cast<unsigned>(c.position * 2);
-        EXPECT_EQ(t.part, "case " + std::to_string(c.position % 128) + ": {\n" + stopTest(offset) + c.body + "}\n");
+        EXPECT_EQ(t.part, "case " + std::to_string(c.position % 256) + ": {\n" + stopTest(offset) + c.body + "}\n");
         EXPECT_EQ(t.dynamic, c.dynamic);
         EXPECT_EQ(t.counters.translated_positions, 1u);
         EXPECT_EQ(t.counters.dynamic_transfer_positions, std::string(c.dynamic).empty() ? 0u : 1u);
