@@ -40,7 +40,7 @@ done
 # The game's readers, from the kit's sources as the released game builds them.
 game_flags="$flags -I$root/kit"
 game_objects=""
-for s in controls disc_index disc_paths fault host_files_posix saves settings text_file; do
+for s in controls disc_index disc_paths fault host_files_posix pad_input saves settings text_file; do
   $cxx $game_flags -c "$root/kit/game/$s.cpp" -o "$work/objects/game_$s.o"
   game_objects="$game_objects $work/objects/game_$s.o"
 done
@@ -71,17 +71,40 @@ for where in instalacao documentos; do
   sed 's/$/\r/' "$work/game_installation-corpus/seed-$where" > "$work/game_installation-corpus/seed-$where-crlf"
 done
 
-status=0
-"$work/gdi_fuzz" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$work/gdi-" \
-  "$work/gdi-corpus" || status=1
-"$work/index_fuzz" -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$work/index-" \
-  "$work/index-corpus" || status=1
+# Each target that finds a crash, a hang or a leak is named on the last line,
+# which the test run repeats in its summary.
+failed=""
+run_target() { # name, libFuzzer arguments...
+  name="$1"; shift
+  "$work/$name" "$@" || failed="$failed $name"
+}
+# A small input that failed is shown in base64, so that a machine's output
+# alone is enough to reproduce it.
+show_inputs() {
+  for input in "$work"/*-crash-* "$work"/*-leak-* "$work"/*-timeout-* "$work"/*-oom-* "$work"/*-slow-unit-*; do
+    [ -f "$input" ] || continue
+    if [ "$(wc -c < "$input")" -le 512 ]; then
+      echo "fuzzers: $(basename "$input"): $(base64 -w0 < "$input")"
+    else
+      echo "fuzzers: $(basename "$input"): $(wc -c < "$input") bytes"
+    fi
+  done
+}
+run_target gdi_fuzz -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$work/gdi-" \
+  "$work/gdi-corpus"
+run_target index_fuzz -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$work/index-" \
+  "$work/index-corpus"
 # A text file is read whole; 64 KiB is well past any the player keeps. A
 # disc.index holds a 2 KiB sector per captured sector, so it gets more room.
 for target in $game_targets; do
   max_len=65536
   [ "$target" = game_disc_index ] && max_len=262144
-  "$work/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
-    -artifact_prefix="$work/$target-" "$work/$target-corpus" || status=1
+  run_target "${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+    -artifact_prefix="$work/$target-" "$work/$target-corpus"
 done
-exit $status
+if [ -n "$failed" ]; then
+  show_inputs
+  echo "fuzzers: failed:$failed (inputs in $work)"
+  exit 1
+fi
+echo "fuzzers: $((2 + $(echo $game_targets | wc -w))) ran clean for $seconds s each"

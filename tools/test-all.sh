@@ -42,6 +42,10 @@ run_ctest() { # name, folder, ctest arguments...
   # line as "  12 - name (Failed)"; the summary names them.
   local names
   names="$(sed -n '/The following tests FAILED:/,$p' "$log" | sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) .*/\1/p' | paste -sd ' ' -)"
+  # ctest can fail with every test passed (a test it could not start); say so.
+  if [ "$status" -ne 0 ] && [ "$failures" -eq 0 ]; then
+    failures=1; failed=$((failed + 1)); names="ctest exited $status"
+  fi
   summary+=("$name: $((total - failures)) passed, $failures failed${names:+ ($names)}")
   return $status
 }
@@ -75,9 +79,10 @@ for part in $parts; do
       configure_and_build "$builds/sanitize" -DDM_SANITIZE=ON -DDM_WERROR=OFF -DDM_INTEGRATION_TESTS=OFF || { build_failed sanitize; continue; }
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest sanitize "$builds/sanitize" -L unit || status=1
-      if [ -x "$root/tools/run-fuzzers.sh" ]; then
-        "$root/tools/run-fuzzers.sh" "${DM_FUZZ_SECONDS:-60}" || status=1
-      fi
+      # The fuzzers' own lines (a failed input in base64, then the verdict)
+      # join the summary.
+      "$root/tools/run-fuzzers.sh" "${DM_FUZZ_SECONDS:-60}" 2>&1 | tee "$builds/fuzzers.log" || { status=1; failed=$((failed + 1)); }
+      mapfile -t -O "${#summary[@]}" summary < <(grep -E '^fuzzers: ' "$builds/fuzzers.log" || echo "fuzzers: failed to build or to finish (see the output above)")
       ;;
     windows)
       configure_and_build "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
