@@ -22,4 +22,14 @@ std::filesystem::path documentsSavesFolder();
 /// std::runtime_error with the system's reason; the target is then as it was.
 void replaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+/// The file replaceFileAtomically writes before the rename: ".NAME.tmp" beside
+/// NAME. A save's name never starts with a dot, so the temporary file of one
+/// save can never be another save (a save "a.tmp" beside a save "a").
+inline std::filesystem::path temporaryFileFor(const std::filesystem::path& target) {
+    std::filesystem::path name(".");
+    name += target.filename();
+    name += ".tmp";
+    return target.parent_path() / name;
+}
+
 } // namespace dm::game

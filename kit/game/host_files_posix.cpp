@@ -66,8 +66,7 @@ std::filesystem::path documentsSavesFolder() {
 }
 
 void replaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
+    const std::filesystem::path temporary = temporaryFileFor(target);
     {
         Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (fd.get() < 0) fail("cannot create", temporary);

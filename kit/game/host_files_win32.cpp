@@ -62,8 +62,7 @@ std::filesystem::path documentsSavesFolder() {
 }
 
 void replaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    std::filesystem::path temporary = target;
-    temporary += L".tmp";
+    const std::filesystem::path temporary = temporaryFileFor(target);
     {
         Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -84,9 +84,18 @@ TEST(FolderSavesTest, AFailedWriteKeepsTheOldSave) {
     FolderSaves saves(folder.path());
     ASSERT_TRUE(saves.write("a.sav", bytes("old")));
     // A folder where the temporary file would go makes the write fail.
-    std::filesystem::create_directories(folder / "a.sav.tmp" / "x");
+    std::filesystem::create_directories(folder / ".a.sav.tmp" / "x");
     EXPECT_FALSE(saves.write("a.sav", bytes("new")));
     EXPECT_EQ(saves.read("a.sav"), bytes("old"));
+}
+
+TEST(FolderSavesTest, ASaveNamedLikeAnotherSavesTemporaryFileIsKept) {
+    TempFolder folder;
+    FolderSaves saves(folder.path());
+    ASSERT_TRUE(saves.write("a.tmp", bytes("the save a.tmp")));
+    ASSERT_TRUE(saves.write("a", bytes("the save a")));
+    EXPECT_EQ(saves.read("a.tmp"), bytes("the save a.tmp"));
+    EXPECT_EQ(saves.read("a"), bytes("the save a"));
 }
 
 TEST(MemorySavesTest, SeesThePlayersSavesAndWritesNothing) {
