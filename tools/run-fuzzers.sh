@@ -74,8 +74,10 @@ done
 # Each target that finds a crash, a hang or a leak is named on the last line,
 # which the test run repeats in its summary.
 failed=""
+ran=0
 run_target() { # name, libFuzzer arguments...
   name="$1"; shift
+  ran=$((ran + 1))
   "$work/$name" "$@" || failed="$failed $name"
 }
 # A small input that failed is shown in base64, so that a machine's output
@@ -107,4 +109,4 @@ if [ -n "$failed" ]; then
   echo "fuzzers: failed:$failed (inputs in $work)"
   exit 1
 fi
-echo "fuzzers: $((2 + $(echo $game_targets | wc -w))) ran clean for $seconds s each"
+echo "fuzzers: $ran ran clean for $seconds s each"

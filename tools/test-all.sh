@@ -82,7 +82,7 @@ for part in $parts; do
       # The fuzzers' own lines (a failed input in base64, then the verdict)
       # join the summary.
       "$root/tools/run-fuzzers.sh" "${DM_FUZZ_SECONDS:-60}" 2>&1 | tee "$builds/fuzzers.log" || { status=1; failed=$((failed + 1)); }
-      mapfile -t -O "${#summary[@]}" summary < <(grep -E '^fuzzers: ' "$builds/fuzzers.log" || echo "fuzzers: failed to build or to finish (see the output above)")
+      summary+=("$(grep -E '^fuzzers: ' "$builds/fuzzers.log" || echo "fuzzers: failed to build or to finish (see the output above)")")
       ;;
     windows)
       configure_and_build "$builds/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
