@@ -7,8 +7,8 @@
 namespace dm::translator {
 
 void emitHandlerCall(std::ostream& os, std::string_view handler, std::uint32_t offset, std::string_view args) {
-    os << "    if (s." << handler << ") { s.pc = " << Pc{offset} << "; s.set_t(t); local.lend(); s." << handler << "(s"
-       << args << "); local.reclaim(); t = s.t(); }\n";
+    os << "    if (s." << handler << ") { s.pc = " << Pc{offset} << "; s.set_t(t); s." << handler << "(s" << args
+       << "); t = s.t(); }\n";
 }
 
 std::string controlRegisterName(std::uint16_t w, unsigned lowBits) {
@@ -42,7 +42,7 @@ std::string readControl(const std::string& name) {
 }
 
 std::string writeControl(const std::string& name, std::string_view value) {
-    if (name == "sr") return "local.lend(); s.set_sr(" + std::string(value) + "); local.reclaim(); t = s.t();";
+    if (name == "sr") return "s.set_sr(" + std::string(value) + "); t = s.t();";
     return name + " = " + std::string(value) + ";";
 }
 
@@ -77,33 +77,18 @@ bool emitControlRegisterMove(std::ostream& os, const OpcodeEntry& entry, std::ui
 
 namespace {
 
-bool isRegisterIndirect(Operation operation) {
-    switch (operation) {
-    case Operation::braf:
-    case Operation::bsrf:
-    case Operation::jmp:
-    case Operation::jsr:
-    case Operation::rts:
-    case Operation::rte:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void writeConditional(std::ostream& os, const char* condition, std::uint32_t taken, std::uint32_t notTaken) {
-    os << condition << Pc{taken} << " : " << Pc{notTaken};
-}
-
 // The destination text of a transfer at offset o.
 void writeDestination(std::ostream& os, Operation operation, std::uint16_t w, std::uint32_t o) {
     const Operands ops = splitOperands(w);
     const std::uint32_t short_ = o + 4u + 2u * static_cast<std::uint32_t>(ops.imm8);
+    const auto conditional = [&](const char* condition, std::uint32_t notTaken) {
+        os << condition << Pc{short_} << " : " << Pc{notTaken};
+    };
     switch (operation) {
-    case Operation::bt: return writeConditional(os, "t ? ", short_, o + 2u);
-    case Operation::bf: return writeConditional(os, "!t ? ", short_, o + 2u);
-    case Operation::btS: return writeConditional(os, "t ? ", short_, o + 4u);
-    case Operation::bfS: return writeConditional(os, "!t ? ", short_, o + 4u);
+    case Operation::bt: return conditional("t ? ", o + 2u);
+    case Operation::bf: return conditional("!t ? ", o + 2u);
+    case Operation::btS: return conditional("t ? ", o + 4u);
+    case Operation::bfS: return conditional("!t ? ", o + 4u);
     case Operation::bra:
     case Operation::bsr:
         os << Pc{o + 4u + 2u * static_cast<std::uint32_t>(ops.disp12)};
@@ -122,16 +107,40 @@ void writeDestination(std::ostream& os, Operation operation, std::uint16_t w, st
     }
 }
 
+void writeSlot(const TransferContext& context, std::uint32_t o) {
+    const PositionRow& slot = context.rows.row(context.position + 1);
+    emitInstruction(context.part, slot.entry, slot.word, o + 2u, true);
+}
+
+// The transfer sequence of the specified text: the destination is read
+// first, then PR and SR are set, then the slot runs, and the page function
+// returns to the runtime with the destination in s.pc.
+void emitLeavingTransfer(const TransferContext& context, const OpcodeEntry& entry) {
+    std::ostream& os = context.part;
+    const std::uint32_t o = static_cast<std::uint32_t>(context.position * 2u);
+    const Operation operation = entry.operation;
+    os << "const std::uint32_t target = ";
+    writeDestination(os, operation, context.rows.row(context.position).word, o);
+    os << ";\n";
+    if (operation == Operation::bsr || operation == Operation::bsrf || operation == Operation::jsr) {
+        os << "s.pr = " << Pc{o + 4u} << ";\n";
+    }
+    if (operation == Operation::rte) os << "s.set_sr(s.ssr); t = s.t();\n";
+    if (entry.delayed) writeSlot(context, o);
+    os << "s.pc = target; s.set_t(t); return;\n";
+}
+
 void writeLeave(std::ostream& os, std::uint32_t offset) {
     os << "s.pc = " << Pc{offset} << "; s.set_t(t); return;\n";
 }
 
 // Goes on to the position at byte offset `offset`: by goto to its label in the
-// same page, or by leaving the page function.
-void writeJump(std::ostream& os, const PageScope& page, std::uint32_t offset) {
+// same page, or by leaving the page function. A page that calls a hook checks
+// first whether the hook halted the program.
+void writeJump(std::ostream& os, const PageRows& rows, std::uint32_t offset) {
     const std::size_t position = offset / 2u;
-    if (!page.contains(position) || !page.labelled[position - page.first]) return writeLeave(os, offset);
-    if (page.callsHooks) {
+    if (!rows.labelled(position)) return writeLeave(os, offset);
+    if (rows.callsHooks()) {
         os << "if (s.halted) { ";
         writeLeave(os, offset);
         os << "}\n";
@@ -139,69 +148,43 @@ void writeJump(std::ostream& os, const PageScope& page, std::uint32_t offset) {
     os << "goto at_" << Dec{position} << ";\n";
 }
 
-bool isDirectBranch(Operation operation) {
-    switch (operation) {
-    case Operation::bt:
-    case Operation::bf:
-    case Operation::btS:
-    case Operation::bfS:
-    case Operation::bra:
-    case Operation::bsr:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// bt, bf, bt/s, bf/s, bra, bsr: the destinations are constants.
+// bt, bf, bt/s, bf/s, bra, bsr in the fast frame: the destinations are
+// constants of the page scan.
 void emitDirectBranch(const TransferContext& context, const OpcodeEntry& entry) {
     std::ostream& os = context.part;
+    const PositionRow& row = context.rows.row(context.position);
     const std::uint32_t o = static_cast<std::uint32_t>(context.position * 2u);
     const Operation operation = entry.operation;
     const bool conditional = operation != Operation::bra && operation != Operation::bsr;
-    // The taken destination comes first (the caller has checked the slot).
-    const std::uint32_t taken = static_cast<std::uint32_t>(directTargets(context.image, context.position).front() * 2u);
+    const std::uint32_t taken = static_cast<std::uint32_t>(row.targets[0] * 2u);
     const char* condition = operation == Operation::bt || operation == Operation::btS ? "t" : "!t";
     if (!entry.delayed) {
         os << "if (" << condition << ") {\n";
-        writeJump(os, context.page, taken);
+        writeJump(os, context.rows, taken);
         os << "}\n";
         return;  // not taken: the next case
     }
     if (conditional) os << "const bool taken = " << condition << ";\n";
     if (operation == Operation::bsr) os << "s.pr = " << Pc{o + 4u} << ";\n";
-    emitInstruction(os, context.image[context.position + 1], o + 2u, true);
-    if (!conditional) return writeJump(os, context.page, taken);
+    writeSlot(context, o);
+    if (!conditional) return writeJump(os, context.rows, taken);
     os << "if (taken) {\n";
-    writeJump(os, context.page, taken);
+    writeJump(os, context.rows, taken);
     os << "}\n";
-    writeJump(os, context.page, o + 4u);
+    writeJump(os, context.rows, o + 4u);
 }
 
 } // namespace
 
-void emitTransfer(const TransferContext& context, const OpcodeEntry& entry) {
-    std::ostream& os = context.part;
-    const std::uint32_t o = static_cast<std::uint32_t>(context.position * 2u);
-    const std::uint16_t w = context.image[context.position];
-    const Operation operation = entry.operation;
-    if (isRegisterIndirect(operation)) {
-        ++context.counters.dynamic_transfer_positions;
-        context.dynamic << Hex{o} << '\t' << entry.mnemonic << '\n';
-    }
-    if (entry.delayed && context.position + 1 >= context.image.size()) {
+void emitTransfer(const TransferContext& context) {
+    const PositionRow& row = context.rows.row(context.position);
+    if (!row.entry) throw std::runtime_error("illegal instruction");
+    const OpcodeEntry& entry = *row.entry;
+    if (entry.delayed && !context.rows.hasSlot(context.position)) {
         throw std::runtime_error("delay slot outside the image");
     }
-    if (isDirectBranch(operation)) return emitDirectBranch(context, entry);
-    os << "const std::uint32_t target = ";
-    writeDestination(os, operation, w, o);
-    os << ";\n";
-    if (operation == Operation::bsr || operation == Operation::bsrf || operation == Operation::jsr) {
-        os << "s.pr = " << Pc{o + 4u} << ";\n";
-    }
-    if (operation == Operation::rte) os << "local.lend(); s.set_sr(s.ssr); local.reclaim(); t = s.t();\n";
-    if (entry.delayed) emitInstruction(os, context.image[context.position + 1], o + 2u, true);
-    os << "s.pc = target; s.set_t(t); return;\n";
+    if (context.frame == Frame::fast && row.targetCount != 0) return emitDirectBranch(context, entry);
+    emitLeavingTransfer(context, entry);
 }
 
 void emitTrap(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset) {
@@ -209,7 +192,7 @@ void emitTrap(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::
     const char* handler = trapa ? "on_trapa" : "on_sleep";
     os << "s.set_t(t); s.pc = " << Pc{offset} << ";\n";
     os << "if (!s." << handler << ") throw std::runtime_error(\"missing SH-4 " << handler << " handler\");\n";
-    os << "local.lend(); s." << handler << "(s";
+    os << "s." << handler << "(s";
     if (trapa) os << ", " << Hex{w & 0xFFu};
     os << ");\n";
     if (trapa) {

@@ -54,19 +54,7 @@ void emitFmov(std::ostream& os, std::uint16_t w, const Operands& ops) {
     case 0x7: name = "mov_store_idx"; break;
     default: throw std::runtime_error("unsupported fmov form");
     }
-    // The memory forms read their address registers from s.r (and write
-    // back the post-increment and pre-decrement): the page's copies go
-    // there first and come back after.
-    const bool idx = (w & 0xFu) == 0x6 || (w & 0xFu) == 0x7;
-    const unsigned address = (w & 0xFu) >= 0xA || (w & 0xFu) == 0x7 ? ops.n : ops.m;
-    os << "    ";
-    if (withBus) {
-        if (idx) os << "s.r[0] = r[0]; ";
-        os << "s.r[" << address << "] = r[" << address << "]; ";
-    }
-    os << kFpu << name << (withBus ? "(s, bus, " : "(s, ") << ops.n << ", " << ops.m << ");";
-    if (withBus) os << " r[" << address << "] = s.r[" << address << "];";
-    os << "\n";
+    os << "    " << kFpu << name << (withBus ? "(s, bus, " : "(s, ") << ops.n << ", " << ops.m << ");\n";
 }
 
 std::string_view systemRegister(unsigned m) {

@@ -51,25 +51,25 @@ bool emitControlRegisterMove(std::ostream& os, std::uint16_t w);
 /// register" when the word names none.
 bool emitControlRegisterMove(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w);
 
-struct PageScope;
+class PageRows;
+enum class Frame : std::uint8_t;
 
 /// What a transfer sequence needs besides the part file's stream.
 struct TransferContext {
     std::ostream& part;
-    std::ostream& dynamic;
-    std::span<const std::uint16_t> image;
+    /// The decoded page that holds the transfer and its slot.
+    const PageRows& rows;
     std::size_t position;
-    CoverageCounters& counters;
-    /// The page being written: a branch to a labelled position of it is a goto.
-    const PageScope& page;
+    Frame frame;
 };
 
 /// The branch, jump or return at the context's position, its delay slot
-/// included; the slot must already be known to be valid. A branch by a
-/// constant displacement goes on to a labelled position of its page by goto
-/// and leaves the page function for any other; a conditional branch without
-/// a slot falls through to the next case when not taken.
-void emitTransfer(const TransferContext& context, const OpcodeEntry& entry);
+/// included; the slot must already be known to be valid. In the specified
+/// frame every transfer stores s.pc and T and returns. In the fast frame a
+/// branch by a constant displacement goes on to a labelled position of its
+/// page by goto, and a conditional branch without a slot falls through to
+/// the next case when not taken.
+void emitTransfer(const TransferContext& context);
 
 /// trapa and sleep outside a delay slot: hand control to the runtime.
 void emitTrap(std::ostream& os, const OpcodeEntry& entry, std::uint16_t w, std::uint32_t offset);

@@ -156,8 +156,8 @@ TEST(EmitAlu, MultiplyAndDivide) {
         {0x212E, 0, "    s.macl = std::uint32_t(std::uint16_t(r[1] & 0xFFFF)) * std::uint32_t(std::uint16_t(r[2] & 0xFFFF));\n"},
         {0x312D, 0, "    { const std::int64_t v = std::int64_t(std::int32_t(r[1])) * std::int64_t(std::int32_t(r[2])); s.mach = std::uint32_t(std::uint64_t(v) >> 32); s.macl = std::uint32_t(v); }\n"},
         {0x3125, 0, "    { const std::uint64_t v = std::uint64_t(r[1]) * std::uint64_t(r[2]); s.mach = std::uint32_t(v >> 32); s.macl = std::uint32_t(v); }\n"},
-        {0x012F, 0, "    local.lend(); zr::sh4::macLong(s, bus, 1, 2); local.reclaim();\n"},
-        {0x412F, 0, "    local.lend(); zr::sh4::macWord(s, bus, 1, 2); local.reclaim();\n"},
+        {0x012F, 0, "    zr::sh4::macLong(s, bus, 1, 2);\n"},
+        {0x412F, 0, "    zr::sh4::macWord(s, bus, 1, 2);\n"},
         {0x0028, 0, "    s.mach = 0; s.macl = 0;\n"},
         {0x0048, 0, "    s.set_sr_bit(zr::sh4::kSrS, false);\n"},
         {0x0058, 0, "    s.set_sr_bit(zr::sh4::kSrS, true);\n"},
@@ -182,12 +182,12 @@ TEST(EmitAlu, MultiplyAndDivide) {
 TEST(EmitFpu, FloatingPointCalls) {
     expectTexts({
         {0xF12C, 0, "    zr::sh4::fpu::mov_rr(s, 1, 2);\n"},
-        {0xF128, 0, "    s.r[2] = r[2]; zr::sh4::fpu::mov_load(s, bus, 1, 2); r[2] = s.r[2];\n"},
-        {0xF129, 0, "    s.r[2] = r[2]; zr::sh4::fpu::mov_load_post(s, bus, 1, 2); r[2] = s.r[2];\n"},
-        {0xF126, 0, "    s.r[0] = r[0]; s.r[2] = r[2]; zr::sh4::fpu::mov_load_idx(s, bus, 1, 2); r[2] = s.r[2];\n"},
-        {0xF12A, 0, "    s.r[1] = r[1]; zr::sh4::fpu::mov_store(s, bus, 1, 2); r[1] = s.r[1];\n"},
-        {0xF12B, 0, "    s.r[1] = r[1]; zr::sh4::fpu::mov_store_pre(s, bus, 1, 2); r[1] = s.r[1];\n"},
-        {0xF127, 0, "    s.r[0] = r[0]; s.r[1] = r[1]; zr::sh4::fpu::mov_store_idx(s, bus, 1, 2); r[1] = s.r[1];\n"},
+        {0xF128, 0, "    zr::sh4::fpu::mov_load(s, bus, 1, 2);\n"},
+        {0xF129, 0, "    zr::sh4::fpu::mov_load_post(s, bus, 1, 2);\n"},
+        {0xF126, 0, "    zr::sh4::fpu::mov_load_idx(s, bus, 1, 2);\n"},
+        {0xF12A, 0, "    zr::sh4::fpu::mov_store(s, bus, 1, 2);\n"},
+        {0xF12B, 0, "    zr::sh4::fpu::mov_store_pre(s, bus, 1, 2);\n"},
+        {0xF127, 0, "    zr::sh4::fpu::mov_store_idx(s, bus, 1, 2);\n"},
         {0xF120, 0, "    zr::sh4::fpu::arith(s, zr::sh4::fpu::Arith::add, 1, 2);\n"},
         {0xF121, 0, "    zr::sh4::fpu::arith(s, zr::sh4::fpu::Arith::sub, 1, 2);\n"},
         {0xF122, 0, "    zr::sh4::fpu::arith(s, zr::sh4::fpu::Arith::mul, 1, 2);\n"},
@@ -248,12 +248,12 @@ TEST(EmitFpu, SystemRegisterMoves) {
 TEST(EmitControl, ControlRegisterMoves) {
     expectTexts({
         {0x0102, 0, "    r[1] = (s.set_t(t), s.sr);\n"},
-        {0x410E, 0, "    local.lend(); s.set_sr(r[1]); local.reclaim(); t = s.t();\n"},
+        {0x410E, 0, "    s.set_sr(r[1]); t = s.t();\n"},
         {0x0182, 0, "    r[1] = s.rbank[0];\n"},
         {0x01F2, 0, "    r[1] = s.rbank[7];\n"},
         {0x4F17, 0, "    { const std::uint32_t v = bus.read32(r[15]); r[15] += 4; s.gbr = v; }\n"},
         {0x4F32, 0, "    { const std::uint32_t v = s.sgr; r[15] -= 4; bus.write32(r[15], v); }\n"},
-        {0x4F07, 0, "    { const std::uint32_t v = bus.read32(r[15]); r[15] += 4; local.lend(); s.set_sr(v); local.reclaim(); t = s.t(); }\n"},
+        {0x4F07, 0, "    { const std::uint32_t v = bus.read32(r[15]); r[15] += 4; s.set_sr(v); t = s.t(); }\n"},
         {0x4F03, 0, "    { const std::uint32_t v = (s.set_t(t), s.sr); r[15] -= 4; bus.write32(r[15], v); }\n"},
         {0x0112, 0, "    r[1] = s.gbr;\n"},
         {0x0122, 0, "    r[1] = s.vbr;\n"},
@@ -291,15 +291,15 @@ TEST(EmitControl, ControlRegisterNames) {
 
 TEST(EmitControl, Hooks) {
     expectTexts({
-        {0x0183, 0x50, "    if (s.on_cache) { s.pc = (alias + 0x50u); s.set_t(t); local.lend(); s.on_cache(s, r[1], 0x183u); local.reclaim(); t = s.t(); }\n"},
-        {0x0F93, 0x2, "    if (s.on_cache) { s.pc = (alias + 0x2u); s.set_t(t); local.lend(); s.on_cache(s, r[15], 0xf93u); local.reclaim(); t = s.t(); }\n"},
-        {0x02A3, 0, "    if (s.on_cache) { s.pc = (alias + 0x0u); s.set_t(t); local.lend(); s.on_cache(s, r[2], 0x2a3u); local.reclaim(); t = s.t(); }\n"},
-        {0x03B3, 0, "    if (s.on_cache) { s.pc = (alias + 0x0u); s.set_t(t); local.lend(); s.on_cache(s, r[3], 0x3b3u); local.reclaim(); t = s.t(); }\n"},
-        {0x0038, 0x8, "    if (s.on_ldtlb) { s.pc = (alias + 0x8u); s.set_t(t); local.lend(); s.on_ldtlb(s); local.reclaim(); t = s.t(); }\n"},
+        {0x0183, 0x50, "    if (s.on_cache) { s.pc = (alias + 0x50u); s.set_t(t); s.on_cache(s, r[1], 0x183u); t = s.t(); }\n"},
+        {0x0F93, 0x2, "    if (s.on_cache) { s.pc = (alias + 0x2u); s.set_t(t); s.on_cache(s, r[15], 0xf93u); t = s.t(); }\n"},
+        {0x02A3, 0, "    if (s.on_cache) { s.pc = (alias + 0x0u); s.set_t(t); s.on_cache(s, r[2], 0x2a3u); t = s.t(); }\n"},
+        {0x03B3, 0, "    if (s.on_cache) { s.pc = (alias + 0x0u); s.set_t(t); s.on_cache(s, r[3], 0x3b3u); t = s.t(); }\n"},
+        {0x0038, 0x8, "    if (s.on_ldtlb) { s.pc = (alias + 0x8u); s.set_t(t); s.on_ldtlb(s); t = s.t(); }\n"},
     });
     // A sleep in a delay slot does not end the block.
     EXPECT_EQ(emitted(0x001B, 0x12, true),
-              "    if (s.on_sleep) { s.pc = (alias + 0x12u); s.set_t(t); local.lend(); s.on_sleep(s); local.reclaim(); t = s.t(); }\n");
+              "    if (s.on_sleep) { s.pc = (alias + 0x12u); s.set_t(t); s.on_sleep(s); t = s.t(); }\n");
 }
 
 TEST(EmitInstruction, InternalFailures) {
@@ -351,10 +351,8 @@ TEST(EmitInstruction, EmitterGuards) {
     const OpcodeEntry stcAny{0xF00F, 0x0002, "stc", Operation::stc, OperandForm::crRn, false};
     expectMessage([&] { emitControlRegisterMove(os, stcAny, 0x0152); }, "unsupported control register");
     const std::vector<std::uint16_t> image = {0x0009, 0x0009};
-    CoverageCounters counters;
-    std::ostringstream dynamic;
-    const OpcodeEntry nop{0xFFFF, 0x0009, "nop", Operation::nop, OperandForm::none, false};
-    expectMessage([&] { emitTransfer(TransferContext{os, dynamic, image, 1, counters, PageScope{}}, nop); },
+    const PageRows rows(image, 0, 2);
+    expectMessage([&] { emitTransfer(TransferContext{os, rows, 1, Frame::specified}); },
                   "unknown transfer at offset 0x2u");
 }
 

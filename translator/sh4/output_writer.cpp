@@ -11,19 +11,25 @@
 
 namespace dm::translator {
 
+#ifndef DM_TRANSLATOR_IDENTITY
+#error "the build names the translator: DM_TRANSLATOR_IDENTITY"
+#endif
+const std::string_view kTranslatorIdentity = DM_TRANSLATOR_IDENTITY;
+
 namespace {
 
 constexpr std::string_view kHeader =
     "#include \"sh4/image.hpp\"\n"
     "#include \"sh4/mac.hpp\"\n"
     "#include \"sh4/fpu_ops.hpp\"\n"
-    "#include \"sh4/local_registers.hpp\"\n"
     "#include <stdexcept>\n"
     "namespace dm::image {\n"
     "using namespace zr::sh4;\n";
 
 constexpr std::string_view kParameters =
     "(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop)";
+
+constexpr std::string_view kFastParameters = "(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias)";
 
 constexpr std::size_t kStreamBuffer = 1u << 20;
 
@@ -52,38 +58,73 @@ private:
     std::ofstream stream_;
 };
 
-void writePage(std::ostream& part, std::ostream& dynamic, std::span<const std::uint16_t> image, std::size_t page,
-               CoverageCounters& counters) {
-    const std::size_t first = page * kPagePositions;
-    const std::size_t end = std::min(first + kPagePositions, image.size());
-    part << "static void page_" << Dec{page} << kParameters << " {\n";
-    part << "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % " << Dec{kPagePositions} << ") {\n";
-    const PageScope scope = scanPage(image, first, end);
-    for (std::size_t position = first; position < end; ++position) {
-        try {
-            translatePosition(part, dynamic, image, position, counters, scope);
-        } catch (const std::runtime_error& error) {
-            throw std::runtime_error(hexLiteral(static_cast<std::uint32_t>(position * 2u)) + ": " + error.what());
+// A case, with a failure while writing it prefixed by its byte offset.
+void writeCaseAt(std::ostream& os, const PageRows& rows, std::size_t position, Frame frame) {
+    try {
+        writeCase(os, rows, position, frame);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(hexLiteral(static_cast<std::uint32_t>(position * 2u)) + ": " + error.what());
+    }
+}
+
+/// The page function of the positions [first, end), all within rows, in a frame.
+void writePage(std::ostream& os, const PageRows& rows, std::size_t page, std::size_t first, std::size_t end,
+               Frame frame) {
+    os << "static void page_" << Dec{page} << (frame == Frame::specified ? kParameters : kFastParameters) << " {\n";
+    os << "auto& r = s.r; bool t = s.t();\nswitch (index % " << Dec{pagePositions(frame)} << ") {\n";
+    for (std::size_t position = first; position < end; ++position) writeCaseAt(os, rows, position, frame);
+    os << "}\ns.pc = alias + " << Hex{static_cast<std::uint32_t>(end * 2u)} << "; s.set_t(t);\n}\n";
+}
+
+/// The streams of one part: its specified file and its fast form.
+struct PartStreams {
+    std::ostream& specified;
+    std::ostream& fast;
+    std::ostream& dynamic;
+    CoverageCounters& counters;
+};
+
+/// One fast page and the specified pages that it covers, from one decoding
+/// of its positions; each position is counted once, with the specified text.
+void writePages(const PartStreams& out, std::span<const std::uint16_t> image, std::size_t fastPage) {
+    const std::size_t fastPositions = pagePositions(Frame::fast);
+    const std::size_t specifiedPositions = pagePositions(Frame::specified);
+    const std::size_t first = fastPage * fastPositions;
+    const std::size_t end = std::min(first + fastPositions, image.size());
+    const PageRows rows(image, first, end);
+    for (std::size_t pageFirst = first; pageFirst < end; pageFirst += specifiedPositions) {
+        const std::size_t pageEnd = std::min(pageFirst + specifiedPositions, end);
+        writePage(out.specified, rows, pageFirst / specifiedPositions, pageFirst, pageEnd, Frame::specified);
+        for (std::size_t position = pageFirst; position < pageEnd; ++position) {
+            countPosition(out.dynamic, rows.row(position), position, out.counters);
         }
     }
-    part << "}\ns.pc = alias + " << Hex{static_cast<std::uint32_t>(end * 2u)} << "; s.set_t(t);\n}\n";
+    writePage(out.fast, rows, fastPage, first, end, Frame::fast);
 }
 
 void writePart(const std::filesystem::path& folder, std::ostream& dispatch, std::ostream& dynamic,
                std::span<const std::uint16_t> image, std::size_t part, CoverageCounters& counters) {
-    const std::size_t firstPage = part * (kPartPositions / kPagePositions);
-    const std::size_t end = std::min((part + 1) * kPartPositions, image.size());
-    const std::size_t endPage = (end + kPagePositions - 1) / kPagePositions;
-    OutputFile file(folder / ("part_" + std::to_string(part) + ".cpp"));
-    std::ostream& os = file.stream();
-    os << kHeader;
-    for (std::size_t page = firstPage; page < endPage; ++page) writePage(os, dynamic, image, page, counters);
-    os << "void part_" << Dec{part} << kParameters << " {\nswitch(index / " << Dec{kPagePositions} << ") {\n";
-    for (std::size_t page = firstPage; page < endPage; ++page) {
+    const std::size_t first = part * kPartPositions;
+    const std::size_t end = std::min(first + kPartPositions, image.size());
+    const std::string name = "part_" + std::to_string(part) + ".cpp";
+    OutputFile specified(folder / name);
+    OutputFile fast(folder / kFastFolder / name);
+    specified.stream() << kHeader;
+    fast.stream() << kHeader;
+    const PartStreams out{specified.stream(), fast.stream(), dynamic, counters};
+    const std::size_t fastPositions = pagePositions(Frame::fast);
+    for (std::size_t page = first / fastPositions; page * fastPositions < end; ++page) writePages(out, image, page);
+    // The kit defines each part's function over the fast pages itself.
+    fast.stream() << "}\n";
+    fast.close();
+    const std::size_t specifiedPositions = pagePositions(Frame::specified);
+    std::ostream& os = specified.stream();
+    os << "void part_" << Dec{part} << kParameters << " {\nswitch(index / " << Dec{specifiedPositions} << ") {\n";
+    for (std::size_t page = first / specifiedPositions; page * specifiedPositions < end; ++page) {
         os << "case " << Dec{page} << ": return page_" << Dec{page} << "(s,bus,index,alias,stop);\n";
     }
     os << "}\n}\n}\n";
-    file.close();
+    specified.close();
     dispatch << "void part_" << Dec{part} << kParameters << ";\n";
 }
 
@@ -98,6 +139,14 @@ void writeRunBlock(std::ostream& dispatch, std::size_t words, std::size_t parts)
                  << "(s,bus,offset / 2,base,stopBefore-base); return true;\n";
     }
     dispatch << "}\nreturn false;\n}\n}\n";
+}
+
+/// What the kit checks before it builds the fast form: the form's number,
+/// and the translator that wrote it.
+void writeFastForm(const std::filesystem::path& folder) {
+    OutputFile file(folder / kFastFolder / kFastFormFile);
+    file.stream() << "form=" << Dec{kFastForm} << "\ntranslator=" << kTranslatorIdentity << '\n';
+    file.close();
 }
 
 void writeCoverage(const std::filesystem::path& folder, std::size_t words, const CoverageCounters& counters) {
@@ -120,6 +169,7 @@ void writeOutput(std::span<const std::uint16_t> image, const std::filesystem::pa
     OutputFile dynamic(folder / "dynamic.tsv");
     dynamic.stream() << "image_byte_offset\toperation\n";
     dispatch.stream() << kHeader;
+    std::filesystem::create_directory(folder / kFastFolder);
     CoverageCounters counters;
     const std::size_t parts = (image.size() + kPartPositions - 1) / kPartPositions;
     for (std::size_t part = 0; part < parts; ++part) {
@@ -128,6 +178,7 @@ void writeOutput(std::span<const std::uint16_t> image, const std::filesystem::pa
     writeRunBlock(dispatch.stream(), image.size(), parts);
     dispatch.close();
     dynamic.close();
+    writeFastForm(folder);
     writeCoverage(folder, image.size(), counters);
 }
 

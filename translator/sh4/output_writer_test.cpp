@@ -42,8 +42,7 @@ protected:
 };
 
 constexpr const char* kHeader =
-    "#include \"sh4/image.hpp\"\n#include \"sh4/mac.hpp\"\n#include \"sh4/fpu_ops.hpp\"\n#include \"sh4/local_registers.hpp\"\n"
-    "#include <stdexcept>\n"
+    "#include \"sh4/image.hpp\"\n#include \"sh4/mac.hpp\"\n#include \"sh4/fpu_ops.hpp\"\n#include <stdexcept>\n"
     "namespace dm::image {\nusing namespace zr::sh4;\n";
 
 TEST_F(OutputWriterTest, ThreeWordImageMatchesTheGoldenFiles) {
@@ -62,11 +61,11 @@ TEST_F(OutputWriterTest, OneWordImage) {
     const std::string part = file("part_0.cpp");
     EXPECT_EQ(part, std::string(kHeader) +
                         "static void page_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                        "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 256) {\n"
+                        "auto& r = s.r; bool t = s.t();\nswitch (index % 128) {\n"
                         "case 0: {\nif (stop == 0u) { s.pc = (alias + 0x0u); s.set_t(t); return; }\n}\n"
                         "}\ns.pc = alias + 0x2u; s.set_t(t);\n}\n"
                         "void part_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                        "switch(index / 256) {\ncase 0: return page_0(s,bus,index,alias,stop);\n}\n}\n}\n");
+                        "switch(index / 128) {\ncase 0: return page_0(s,bus,index,alias,stop);\n}\n}\n}\n");
     const std::string dispatch = file("dispatch.cpp");
     EXPECT_NE(dispatch.find("if ((offset & 1u) || offset >= 0x2u) return false;\n"), std::string::npos);
     EXPECT_EQ(count(dispatch, ": part_"), 1u);
@@ -91,18 +90,26 @@ TEST_F(OutputWriterTest, PartAndPageBoundaries) {
         EXPECT_EQ(fs::exists(folder_ / "part_1.cpp"), c.parts == 2);
         EXPECT_FALSE(fs::exists(folder_ / "part_2.cpp"));
         const std::string part0 = file("part_0.cpp");
-        EXPECT_EQ(count(part0, "static void page_"), 32u);
+        EXPECT_EQ(count(part0, "static void page_"), 64u);
         EXPECT_NE(part0.find("s.pc = alias + 0x4000u; s.set_t(t);\n}\nvoid part_0("), std::string::npos);
-        EXPECT_EQ(count(part0, "case 255: {\n"), 32u);
-        // The second page's first position is label 0 with the global offset 512.
-        EXPECT_NE(part0.find("case 0: {\nif (stop == 512u) { s.pc = (alias + 0x200u);"), std::string::npos);
+        EXPECT_EQ(count(part0, "case 127: {\n"), 64u);
+        // The second page's first position is label 0 with the global offset 256.
+        EXPECT_NE(part0.find("case 0: {\nif (stop == 256u) { s.pc = (alias + 0x100u);"), std::string::npos);
+        // Position 200 is case 72 of page 1.
+        EXPECT_NE(part0.find("case 72: {\nif (stop == 400u) { s.pc = (alias + 0x190u);"), std::string::npos);
+        // The fast form: pages of 256 positions, no stop tests, no part function.
+        const std::string fast0 = readFile(folder_ / "fast" / "part_0.cpp");
+        EXPECT_EQ(count(fast0, "static void page_"), 32u);
+        EXPECT_EQ(count(fast0, "case 255: {\n}\n"), 32u);
+        EXPECT_EQ(count(fast0, "stop"), 0u);
+        EXPECT_EQ(fs::exists(folder_ / "fast" / "part_1.cpp"), c.parts == 2);
     }
-    // The last run: 8392 words, the second part holds page 32.
+    // The last run: 8392 words, the second part holds pages 64 and 65.
     const std::string part1 = file("part_1.cpp");
-    EXPECT_EQ(part1.rfind(std::string(kHeader) + "static void page_32(", 0), 0u);
-    EXPECT_NE(part1.find("case 32: return page_32(s,bus,index,alias,stop);\n}\n}\n}\n"),
+    EXPECT_EQ(part1.rfind(std::string(kHeader) + "static void page_64(", 0), 0u);
+    EXPECT_NE(part1.find("case 64: return page_64(s,bus,index,alias,stop);\ncase 65: return page_65(s,bus,index,alias,stop);\n}\n}\n}\n"),
               std::string::npos);
-    EXPECT_NE(part1.find("case 199: {\nif (stop == 16782u)"), std::string::npos);
+    EXPECT_NE(part1.find("case 71: {\nif (stop == 16782u)"), std::string::npos);
     EXPECT_NE(part1.find("s.pc = alias + 0x4190u; s.set_t(t);"), std::string::npos);
     EXPECT_NE(file("dispatch.cpp").find("case 1: part_1(s,bus,offset / 2,base,stopBefore-base); return true;\n"),
               std::string::npos);
@@ -112,17 +119,38 @@ TEST_F(OutputWriterTest, SecondPartOfOneWord) {
     writeOutput(std::vector<std::uint16_t>(8193, 0x0009), folder_);
     const std::string part1 = file("part_1.cpp");
     EXPECT_EQ(part1, std::string(kHeader) +
-                         "static void page_32(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                         "LocalRegisters local(s); auto& r = local.r; bool t = s.t();\nswitch (index % 256) {\n"
+                         "static void page_64(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
+                         "auto& r = s.r; bool t = s.t();\nswitch (index % 128) {\n"
                          "case 0: {\nif (stop == 16384u) { s.pc = (alias + 0x4000u); s.set_t(t); return; }\n}\n"
                          "}\ns.pc = alias + 0x4002u; s.set_t(t);\n}\n"
                          "void part_1(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop) {\n"
-                         "switch(index / 256) {\ncase 32: return page_32(s,bus,index,alias,stop);\n}\n}\n}\n");
+                         "switch(index / 128) {\ncase 64: return page_64(s,bus,index,alias,stop);\n}\n}\n}\n");
+    EXPECT_EQ(readFile(folder_ / "fast" / "part_1.cpp"),
+              std::string(kHeader) +
+                  "static void page_32(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias) {\n"
+                  "auto& r = s.r; bool t = s.t();\nswitch (index % 256) {\ncase 0: {\n}\n}\ns.pc = alias + 0x4002u; s.set_t(t);\n}\n}\n");
     const std::string dispatch = file("dispatch.cpp");
     EXPECT_NE(dispatch.find("void part_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"
                             "void part_1(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"
                             "bool runBlock("),
               std::string::npos);
+}
+
+TEST_F(OutputWriterTest, FastFormOfTheThreeWordImage) {
+    writeOutput(std::vector<std::uint16_t>{0xE105, 0x000B, 0x0009}, folder_);
+    EXPECT_EQ(readFile(folder_ / "fast" / "part_0.cpp"),
+              std::string(kHeader) +
+                  "static void page_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias) {\n"
+                  "auto& r = s.r; bool t = s.t();\nswitch (index % 256) {\n"
+                  "case 0: {\n    r[1] = static_cast<std::uint32_t>(5);\n}\n"
+                  "case 1: {\nconst std::uint32_t target = s.pr;\ns.pc = target; s.set_t(t); return;\n}\n"
+                  "case 2: {\n}\n}\ns.pc = alias + 0x6u; s.set_t(t);\n}\n}\n");
+    const std::string form = readFile(folder_ / "fast" / "form.txt");
+    EXPECT_EQ(form.rfind("form=" + std::to_string(kFastForm) + "\ntranslator=", 0), 0u) << form;
+    EXPECT_EQ(form.substr(form.find("translator=") + 11), std::string(kTranslatorIdentity) + "\n");
+    EXPECT_EQ(kTranslatorIdentity.size(), 64u);
+    // Both forms are written before the completion marker.
+    EXPECT_LE(fs::last_write_time(folder_ / "fast" / "form.txt"), fs::last_write_time(folder_ / "coverage.txt"));
 }
 
 TEST_F(OutputWriterTest, CountsEveryOutcome) {

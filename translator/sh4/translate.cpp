@@ -2,23 +2,16 @@
 
 #include "translator/sh4/emitters.hpp"
 #include "translator/sh4/line_template.hpp"
-#include "translator/sh4/output_writer.hpp"
 
 #include <stdexcept>
 
 namespace dm::translator {
 
-bool allowedInDelaySlot(const OpcodeEntry* entry, std::uint16_t w) {
-    if (!entry || entry->delayed || entry->form == OperandForm::branch8) return false;
-    if (entry->operation == Operation::trapa || entry->operation == Operation::mova) return false;
-    if (entry->form == OperandForm::wordDispPcRn || entry->form == OperandForm::longDispPcRn) return false;
-    const unsigned shape = w & 0xF0FFu;
-    return shape != 0x400E && shape != 0x4007;  // ldc Rn,SR and ldc.l @Rn+,SR
-}
-
 void emitThrowLine(std::ostream& os, std::uint32_t offset, std::string_view message) {
     os << "s.set_t(t); s.pc = " << Pc{offset} << "; throw std::runtime_error(\"" << message << "\");\n";
 }
+
+std::size_t pagePositions(Frame frame) { return frame == Frame::specified ? 128u : 256u; }
 
 namespace {
 
@@ -58,104 +51,75 @@ const char* registerText(std::uint16_t w) {
     }
 }
 
-bool slotIsValid(std::span<const std::uint16_t> image, std::size_t position) {
-    const std::size_t slot = position + 1;
-    return slot < image.size() && allowedInDelaySlot(findOpcode(image[slot]), image[slot]);
-}
-
-void writeCaseBody(std::ostream& part, std::ostream& dynamic, std::span<const std::uint16_t> image,
-                   std::size_t position, CoverageCounters& counters, const PageScope& page) {
-    const std::uint16_t w = image[position];
-    const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
-    const OpcodeEntry* entry = findOpcode(w);
-    if (!entry) {
-        ++counters.illegal_encodings;
-        emitThrowLine(part, offset, "illegal SH-4 instruction");
-        return;
-    }
-    if (entry->operation == Operation::trapa || entry->operation == Operation::sleep) {
-        emitTrap(part, *entry, w, offset);
-        ++counters.translated_positions;
-        return;
-    }
-    if (entry->delayed || entry->form == OperandForm::branch8) {
-        if (entry->delayed && !slotIsValid(image, position)) {
-            ++counters.invalid_delay_slots;
-            emitThrowLine(part, offset, "invalid SH-4 delay slot");
-            return;
-        }
-        emitTransfer(TransferContext{part, dynamic, image, position, counters, page}, *entry);
-        ++counters.translated_positions;
-        return;
-    }
-    emitInstruction(part, w, offset, false);
-    ++counters.translated_positions;
-}
-
-bool callsHook(Operation operation) {
+bool isRegisterIndirect(Operation operation) {
     switch (operation) {
-    case Operation::pref:
-    case Operation::ocbi:
-    case Operation::ocbp:
-    case Operation::ocbwb:
-    case Operation::ldtlb:
-    case Operation::sleep:
+    case Operation::braf:
+    case Operation::bsrf:
+    case Operation::jmp:
+    case Operation::jsr:
+    case Operation::rts:
+    case Operation::rte:
         return true;
     default:
         return false;
     }
 }
 
+void writeCaseBody(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame) {
+    const PositionRow& row = rows.row(position);
+    const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
+    switch (row.kind) {
+    case PositionKind::illegal: return emitThrowLine(part, offset, "illegal SH-4 instruction");
+    case PositionKind::badSlot: return emitThrowLine(part, offset, "invalid SH-4 delay slot");
+    case PositionKind::trap: return emitTrap(part, *row.entry, row.word, offset);
+    case PositionKind::transfer: return emitTransfer(TransferContext{part, rows, position, frame});
+    case PositionKind::instruction: return emitInstruction(part, row.entry, row.word, offset, false);
+    }
+}
+
 } // namespace
 
-std::vector<std::size_t> directTargets(std::span<const std::uint16_t> image, std::size_t position) {
-    const std::uint16_t w = image[position];
-    const OpcodeEntry* entry = findOpcode(w);
-    if (!entry) return {};
-    const Operands ops = splitOperands(w);
-    // Displacements count words from the position after the slot (pc + 4).
-    const auto at = [&](int displacement) { return position + 2u + static_cast<std::size_t>(displacement); };
-    switch (entry->operation) {
-    case Operation::bt:
-    case Operation::bf:
-        return {at(ops.imm8)};
-    case Operation::btS:
-    case Operation::bfS:
-        if (!slotIsValid(image, position)) return {};
-        return {at(ops.imm8), position + 2u};
-    case Operation::bra:
-    case Operation::bsr:
-        if (!slotIsValid(image, position)) return {};
-        return {at(ops.disp12)};
-    default:
-        return {};
-    }
-}
-
-PageScope scanPage(std::span<const std::uint16_t> image, std::size_t first, std::size_t end) {
-    PageScope page{first, end, std::vector<bool>(end - first, false), false};
-    for (std::size_t position = first; position < end; ++position) {
-        const OpcodeEntry* entry = findOpcode(image[position]);
-        if (entry && callsHook(entry->operation)) page.callsHooks = true;
-        for (const std::size_t target : directTargets(image, position)) {
-            if (page.contains(target)) page.labelled[target - first] = true;
-        }
-    }
-    return page;
-}
-
-void translatePosition(std::ostream& part, std::ostream& dynamic, std::span<const std::uint16_t> image,
-                       std::size_t position, CoverageCounters& counters, const PageScope& page) {
+void writeCase(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame) {
     const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
-    if (page.contains(position) && page.labelled[position - page.first]) part << "at_" << Dec{position} << ":\n";
-    part << "case " << Dec{position % kPagePositions} << ": {\n";
-    part << "if (stop == " << Dec{offset} << "u) { s.pc = " << Pc{offset} << "; s.set_t(t); return; }\n";
-    writeCaseBody(part, dynamic, image, position, counters, page);
+    if (frame == Frame::fast && rows.labelled(position)) part << "at_" << Dec{position} << ":\n";
+    part << "case " << Dec{position % pagePositions(frame)} << ": {\n";
+    if (frame == Frame::specified) {
+        part << "if (stop == " << Dec{offset} << "u) { s.pc = " << Pc{offset} << "; s.set_t(t); return; }\n";
+    }
+    writeCaseBody(part, rows, position, frame);
     part << "}\n";
 }
 
+void countPosition(std::ostream& dynamic, const PositionRow& row, std::size_t position, CoverageCounters& counters) {
+    switch (row.kind) {
+    case PositionKind::illegal: ++counters.illegal_encodings; return;
+    case PositionKind::badSlot: ++counters.invalid_delay_slots; return;
+    case PositionKind::transfer:
+        if (isRegisterIndirect(row.entry->operation)) {
+            ++counters.dynamic_transfer_positions;
+            dynamic << Hex{static_cast<std::uint32_t>(position * 2u)} << '\t' << row.entry->mnemonic << '\n';
+        }
+        break;
+    case PositionKind::trap:
+    case PositionKind::instruction:
+        break;
+    }
+    ++counters.translated_positions;
+}
+
+void translatePosition(std::ostream& part, std::ostream& dynamic, std::span<const std::uint16_t> image,
+                       std::size_t position, CoverageCounters& counters) {
+    const PageRows rows(image, position, position + 1);
+    writeCase(part, rows, position, Frame::specified);
+    countPosition(dynamic, rows.row(position), position, counters);
+}
+
 void emitInstruction(std::ostream& os, std::uint16_t w, std::uint32_t offset, bool inDelaySlot) {
-    const OpcodeEntry* entry = findOpcode(w);
+    emitInstruction(os, findOpcode(w), w, offset, inDelaySlot);
+}
+
+void emitInstruction(std::ostream& os, const OpcodeEntry* entry, std::uint16_t w, std::uint32_t offset,
+                     bool inDelaySlot) {
     if (!entry) throw std::runtime_error("illegal instruction");
     if (inDelaySlot && !allowedInDelaySlot(entry, w)) throw std::runtime_error("instruction is illegal in a delay slot");
     if (entry->operation == Operation::nop) return;

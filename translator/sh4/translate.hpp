@@ -1,6 +1,8 @@
 #pragma once
-// Per-position translation: one switch case per word of the image.
+// Per-position translation: one switch case per word of the image, in either
+// of the two forms that the translator writes.
 #include "translator/sh4/opcode_table.hpp"
+#include "translator/sh4/page_rows.hpp"
 #include "translator/sh4/text_forms.hpp"
 
 #include <cstddef>
@@ -8,45 +10,44 @@
 #include <ostream>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace dm::translator {
 
-/// Whether the row may stand in a delay slot (w is the slot word itself).
-bool allowedInDelaySlot(const OpcodeEntry* entry, std::uint16_t w);
-
-/// The page whose function a position is written into: its positions
-/// [first, end) and those of them that a branch of the same page reaches by
-/// goto (their cases carry a label). Without a page (the default, empty
-/// range) every transfer leaves through a return.
-struct PageScope {
-    std::size_t first = 0;
-    std::size_t end = 0;
-    /// By position - first: a branch of the page goes there.
-    std::vector<bool> labelled;
-    /// The page calls a runtime hook (cache operations, ldtlb, sleep), which
-    /// may halt the program: its gotos check s.halted first.
-    bool callsHooks = false;
-
-    bool contains(std::size_t position) const { return position >= first && position < end; }
+/// The two forms of a translation share every instruction's text and differ
+/// only in the frame around it: pages, case heads and transfers.
+enum class Frame : std::uint8_t {
+    /// The text that every runtime accepts: pages of 128 positions, a stop
+    /// test at the head of every case, every transfer through s.pc and a
+    /// return.
+    specified,
+    /// The kit's form for speed: pages of 256 positions; no stop tests (the
+    /// kit runs the specified text where a run must stop exactly); a branch
+    /// by a constant displacement to a position of its own page is a goto to
+    /// that case's label, and bt and bf fall through when not taken.
+    fast,
 };
 
-/// The positions that the transfer at `position` goes to by a constant
-/// displacement: the taken one, and for bt/s and bf/s the one after the
-/// slot. Empty for any other word, and for a transfer whose slot is invalid
-/// (its case throws).
-std::vector<std::size_t> directTargets(std::span<const std::uint16_t> image, std::size_t position);
+/// Positions per page function in a frame.
+std::size_t pagePositions(Frame frame);
 
-/// Scans the positions [first, end) of a page for its labels and hooks.
-PageScope scanPage(std::span<const std::uint16_t> image, std::size_t first, std::size_t end);
+/// Writes the case of one position of `rows` in the given frame.
+void writeCase(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame);
 
-/// Writes the case of one position and counts its outcome.
+/// Counts the outcome of one position and, for a register-indirect transfer,
+/// writes its dynamic.tsv row. Each position is counted once, whatever
+/// forms are written.
+void countPosition(std::ostream& dynamic, const PositionRow& row, std::size_t position, CoverageCounters& counters);
+
+/// Writes the specified case of one position and counts its outcome.
 void translatePosition(std::ostream& part, std::ostream& dynamic, std::span<const std::uint16_t> image,
-                       std::size_t position, CoverageCounters& counters, const PageScope& page = PageScope{});
+                       std::size_t position, CoverageCounters& counters);
 
 /// The statements of the single instruction w at byte offset offset, as an
 /// ordinary position or inside the case of the transfer that precedes it.
 void emitInstruction(std::ostream& os, std::uint16_t w, std::uint32_t offset, bool inDelaySlot);
+/// The same for a word already looked up (entry is null for an illegal one).
+void emitInstruction(std::ostream& os, const OpcodeEntry* entry, std::uint16_t w, std::uint32_t offset,
+                     bool inDelaySlot);
 
 /// A line that stores T and the failing address, then raises message.
 void emitThrowLine(std::ostream& os, std::uint32_t offset, std::string_view message);

@@ -99,28 +99,24 @@ TEST(TranslatePosition, TransferSequences) {
         const char* dynamic;
     };
     const Case cases[] = {
-        {imageWith(8, {0xAFFF, 0x6123}), 8, "    r[1] = r[2];\ns.pc = (alias + 0x12u); s.set_t(t); return;\n", ""},
-        // Outside a page, taken branches leave; bt and bf fall through when not taken.
-        {{0x89FC}, 0, "if (t) {\ns.pc = (alias + 0xfffffffcu); s.set_t(t); return;\n}\n", ""},
-        {{0x8B02, 0x000B}, 0, "if (!t) {\ns.pc = (alias + 0x8u); s.set_t(t); return;\n}\n", ""},
-        {{0x8D02, 0x0009}, 0,
-         "const bool taken = t;\nif (taken) {\ns.pc = (alias + 0x8u); s.set_t(t); return;\n}\n"
-         "s.pc = (alias + 0x4u); s.set_t(t); return;\n", ""},
+        // bra to its own slot (displacement -1): the destination is read first
+        {imageWith(8, {0xAFFF, 0x6123}), 8, "const std::uint32_t target = (alias + 0x12u);\n    r[1] = r[2];\ns.pc = target; s.set_t(t); return;\n", ""},
+        {{0x89FC}, 0, "const std::uint32_t target = t ? (alias + 0xfffffffcu) : (alias + 0x2u);\ns.pc = target; s.set_t(t); return;\n", ""},
+        {{0x8B02, 0x000B}, 0, "const std::uint32_t target = !t ? (alias + 0x8u) : (alias + 0x2u);\ns.pc = target; s.set_t(t); return;\n", ""},
+        {{0x8D02, 0x0009}, 0, "const std::uint32_t target = t ? (alias + 0x8u) : (alias + 0x4u);\ns.pc = target; s.set_t(t); return;\n", ""},
         // bf/s: the condition is taken before the slot runs
-        {{0x8FFE, 0x7101}, 0,
-         "const bool taken = !t;\n    r[1] += static_cast<std::uint32_t>(1);\nif (taken) {\ns.pc = (alias + 0x0u); s.set_t(t); return;\n}\n"
-         "s.pc = (alias + 0x4u); s.set_t(t); return;\n", ""},
-        {{0xB800, 0x0009}, 0, "s.pr = (alias + 0x4u);\ns.pc = (alias + 0xfffff004u); s.set_t(t); return;\n", ""},
-        {{0xA7FF, 0x0009}, 0, "s.pc = (alias + 0x1002u); s.set_t(t); return;\n", ""},
+        {{0x8FFE, 0x7101}, 0, "const std::uint32_t target = !t ? (alias + 0x0u) : (alias + 0x4u);\n    r[1] += static_cast<std::uint32_t>(1);\ns.pc = target; s.set_t(t); return;\n", ""},
+        {{0xB800, 0x0009}, 0, "const std::uint32_t target = (alias + 0xfffff004u);\ns.pr = (alias + 0x4u);\ns.pc = target; s.set_t(t); return;\n", ""},
+        {{0xA7FF, 0x0009}, 0, "const std::uint32_t target = (alias + 0x1002u);\ns.pc = target; s.set_t(t); return;\n", ""},
         {imageWith(0x80, {0x410B, 0x0009}), 0x80, "const std::uint32_t target = r[1];\ns.pr = (alias + 0x104u);\ns.pc = target; s.set_t(t); return;\n", "0x100u\tjsr\n"},
         {imageWith(0x10, {0x000B, 0x6013}), 0x10, "const std::uint32_t target = s.pr;\n    r[0] = r[1];\ns.pc = target; s.set_t(t); return;\n", "0x20u\trts\n"},
-        {{0x002B, 0x0009}, 0, "const std::uint32_t target = s.spc;\nlocal.lend(); s.set_sr(s.ssr); local.reclaim(); t = s.t();\ns.pc = target; s.set_t(t); return;\n", "0x0u\trte\n"},
+        {{0x002B, 0x0009}, 0, "const std::uint32_t target = s.spc;\ns.set_sr(s.ssr); t = s.t();\ns.pc = target; s.set_t(t); return;\n", "0x0u\trte\n"},
         {{0x0223, 0x0009}, 0, "const std::uint32_t target = (alias + 0x4u) + r[2];\ns.pc = target; s.set_t(t); return;\n", "0x0u\tbraf\n"},
         {{0x0203, 0x0009}, 0, "const std::uint32_t target = (alias + 0x4u) + r[2];\ns.pr = (alias + 0x4u);\ns.pc = target; s.set_t(t); return;\n", "0x0u\tbsrf\n"},
         {{0x432B, 0x0009}, 0, "const std::uint32_t target = r[3];\ns.pc = target; s.set_t(t); return;\n", "0x0u\tjmp\n"},
         // sleep and ldc r15,GBR are allowed in a slot
         {{0x000B, 0x001B}, 0,
-         "const std::uint32_t target = s.pr;\n    if (s.on_sleep) { s.pc = (alias + 0x2u); s.set_t(t); local.lend(); s.on_sleep(s); local.reclaim(); t = s.t(); }\ns.pc = target; s.set_t(t); return;\n",
+         "const std::uint32_t target = s.pr;\n    if (s.on_sleep) { s.pc = (alias + 0x2u); s.set_t(t); s.on_sleep(s); t = s.t(); }\ns.pc = target; s.set_t(t); return;\n",
          "0x0u\trts\n"},
         {{0x000B, 0x4F1E}, 0, "const std::uint32_t target = s.pr;\n    s.gbr = r[15];\ns.pc = target; s.set_t(t); return;\n", "0x0u\trts\n"},
     };
@@ -128,20 +124,21 @@ TEST(TranslatePosition, TransferSequences) {
         SCOPED_TRACE("word " + hexLiteral(c.image[c.position]));
         const Translated t = translate(c.image, c.position);
         const unsigned offset = static_cast<unsigned>(c.position * 2);
-        EXPECT_EQ(t.part, "case " + std::to_string(c.position % 256) + ": {\n" + stopTest(offset) + c.body + "}\n");
+        EXPECT_EQ(t.part, "case " + std::to_string(c.position % 128) + ": {\n" + stopTest(offset) + c.body + "}\n");
         EXPECT_EQ(t.dynamic, c.dynamic);
         EXPECT_EQ(t.counters.translated_positions, 1u);
         EXPECT_EQ(t.counters.dynamic_transfer_positions, std::string(c.dynamic).empty() ? 0u : 1u);
     }
 }
 
-// A page of the three words of `words` at positions 4 to 6 in nops, scanned
-// and translated as the output writer does, for positions first to end.
-TEST(TranslatePosition, BranchesWithinThePageGoToLabels) {
+// The fast frame: a page of 16 positions with `words` from position 4 in
+// nops, decoded once, its cases written without stop tests; a branch by a
+// constant displacement to a position of the page is a goto to its label.
+TEST(FastFrame, BranchesWithinThePageGoToLabels) {
     struct Case {
         std::vector<std::uint16_t> words;  // at positions 4, 5, ...
         std::size_t position;              // translated
-        std::string text;                  // after the case's stop test
+        std::string text;                  // the case's body
         std::vector<std::size_t> labels;   // positions of the page with a label
     };
     const Case cases[] = {
@@ -157,45 +154,74 @@ TEST(TranslatePosition, BranchesWithinThePageGoToLabels) {
         // bf/s to 16, past the page's end (positions 0 to 15): leaves; 6 inside
         {{0x8F0A, 0x0009}, 4,
          "const bool taken = !t;\nif (taken) {\ns.pc = (alias + 0x20u); s.set_t(t); return;\n}\ngoto at_6;\n", {6}},
+        // bt before the image's start leaves with the wrapped address
+        {{0x89F0}, 4, "if (t) {\ns.pc = (alias + 0xffffffecu); s.set_t(t); return;\n}\n", {}},
         // a page that calls a hook (pref) checks s.halted before each goto
         {{0x0183, 0xAFF9, 0x0009}, 5,
          "if (s.halted) { s.pc = (alias + 0x0u); s.set_t(t); return;\n}\ngoto at_0;\n", {0}},
+        // register-indirect transfers leave as in the specified text
+        {{0x000B, 0x6013}, 4, "const std::uint32_t target = s.pr;\n    r[0] = r[1];\ns.pc = target; s.set_t(t); return;\n", {}},
         // an invalid slot throws and makes no label
-        {{0xAFFA, 0x402B}, 4, "", {}},
+        {{0xAFFA, 0x402B}, 4,
+         "s.set_t(t); s.pc = (alias + 0x8u); throw std::runtime_error(\"invalid SH-4 delay slot\");\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("word " + hexLiteral(c.words[0]));
         std::vector<std::uint16_t> image = imageWith(4, c.words);
         image.resize(16, 0x0009);
-        const PageScope page = scanPage(image, 0, 16);
+        const PageRows rows(image, 0, 16);
         std::vector<std::size_t> labels;
         for (std::size_t p = 0; p < 16; ++p) {
-            if (page.labelled[p]) labels.push_back(p);
+            if (rows.labelled(p)) labels.push_back(p);
         }
         EXPECT_EQ(labels, c.labels);
-        std::ostringstream part, dynamic;
-        CoverageCounters counters;
-        translatePosition(part, dynamic, image, c.position, counters, page);
-        if (c.text.empty()) {
-            EXPECT_EQ(counters.invalid_delay_slots, 1u);
-            continue;
-        }
-        EXPECT_EQ(part.str(), "case " + std::to_string(c.position) + ": {\n" + stopTest(c.position * 2) + c.text + "}\n");
+        std::ostringstream part;
+        writeCase(part, rows, c.position, Frame::fast);
+        EXPECT_EQ(part.str(), "case " + std::to_string(c.position) + ": {\n" + c.text + "}\n");
+        if (labels.empty()) continue;
         // A labelled position's case starts with its label.
         std::ostringstream labelled;
-        translatePosition(labelled, dynamic, image, c.labels[0], counters, page);
+        writeCase(labelled, rows, c.labels[0], Frame::fast);
         EXPECT_EQ(labelled.str().rfind("at_" + std::to_string(c.labels[0]) + ":\ncase ", 0), 0u);
     }
 }
 
-TEST(TranslatePosition, DirectTargets) {
-    EXPECT_EQ(directTargets(imageWith(4, {0x89FC}), 4), (std::vector<std::size_t>{2}));
-    EXPECT_EQ(directTargets(imageWith(4, {0x8D02, 0x0009}), 4), (std::vector<std::size_t>{8, 6}));
-    EXPECT_EQ(directTargets(imageWith(4, {0xA002, 0x0009}), 4), (std::vector<std::size_t>{8}));
-    EXPECT_TRUE(directTargets(imageWith(4, {0x402B, 0x0009}), 4).empty());  // jmp: register
-    EXPECT_TRUE(directTargets(imageWith(4, {0xA002, 0x8B00}), 4).empty());  // invalid slot
-    EXPECT_TRUE(directTargets(imageWith(4, {0xA002}), 4).empty());          // slot outside the image
-    EXPECT_TRUE(directTargets(imageWith(0, {0x6123}), 0).empty());
+TEST(FastFrame, CaseLabelIsThePositionWithinItsPageOf256) {
+    const std::vector<std::uint16_t> image = imageWith(300, {0xE105});
+    const PageRows rows(image, 256, 301);
+    std::ostringstream part;
+    writeCase(part, rows, 300, Frame::fast);
+    EXPECT_EQ(part.str(), "case 44: {\n    r[1] = static_cast<std::uint32_t>(5);\n}\n");
+}
+
+TEST(PageRows, DirectTargetsAndKinds) {
+    using Targets = std::vector<std::size_t>;
+    struct Case {
+        std::vector<std::uint16_t> words;  // from position 4
+        PositionKind kind;                 // of position 4
+        Targets targets;
+    };
+    const Case cases[] = {
+        {{0x89FC}, PositionKind::transfer, {2}},
+        {{0x8D02, 0x0009}, PositionKind::transfer, {8, 6}},
+        {{0xA002, 0x0009}, PositionKind::transfer, {8}},
+        {{0x402B, 0x0009}, PositionKind::transfer, {}},  // jmp: register
+        {{0xA002, 0x8B00}, PositionKind::badSlot, {}},   // invalid slot
+        {{0xA002}, PositionKind::badSlot, {}},           // slot outside the image
+        {{0x6123}, PositionKind::instruction, {}},
+        {{0xC320}, PositionKind::trap, {}},
+        {{0xFFFF}, PositionKind::illegal, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("word " + hexLiteral(c.words[0]));
+        const std::vector<std::uint16_t> image = imageWith(4, c.words);
+        // The page ends at position 5, so a slot at 5 comes from the row past the page.
+        const PageRows rows(image, 0, 5);
+        EXPECT_EQ(rows.row(4).kind, c.kind);
+        const auto targets = rows.row(4).directTargets();
+        EXPECT_EQ(Targets(targets.begin(), targets.end()), c.targets);
+        EXPECT_EQ(rows.hasSlot(4), image.size() > 5);
+    }
 }
 
 TEST(TranslatePosition, Traps) {
@@ -203,7 +229,7 @@ TEST(TranslatePosition, Traps) {
     EXPECT_EQ(trapa.part, "case 32: {\n" + stopTest(0x40) +
                               "s.set_t(t); s.pc = (alias + 0x40u);\n"
                               "if (!s.on_trapa) throw std::runtime_error(\"missing SH-4 on_trapa handler\");\n"
-                              "local.lend(); s.on_trapa(s, 0x20u);\n"
+                              "s.on_trapa(s, 0x20u);\n"
                               "if (s.pc == (alias + 0x40u)) throw std::runtime_error(\"trap handler supplied no destination\");\n"
                               "return;\n}\n");
     EXPECT_EQ(trapa.counters.translated_positions, 1u);
@@ -211,7 +237,7 @@ TEST(TranslatePosition, Traps) {
     EXPECT_EQ(sleep.part, "case 1: {\n" + stopTest(2) +
                               "s.set_t(t); s.pc = (alias + 0x2u);\n"
                               "if (!s.on_sleep) throw std::runtime_error(\"missing SH-4 on_sleep handler\");\n"
-                              "local.lend(); s.on_sleep(s);\n"
+                              "s.on_sleep(s);\n"
                               "if (s.pc == (alias + 0x2u)) s.pc += 2;\n"
                               "return;\n}\n");
     EXPECT_EQ(translate({0xC3FF}, 0).part.find("s.on_trapa(s, 0xffu);\n") != std::string::npos, true);
