@@ -1,17 +1,20 @@
 #!/bin/sh
-# Times SH-4 programs three ways side by side in one run: under qemu-sh4,
+# Times SH-4 programs four ways side by side in one run: under qemu-sh4,
 # translated by dm-recomp and built the way the kit builds the game
-# (tests/sh4/build-recompiled.sh), and compiled natively for the host.
+# (tests/sh4/build-recompiled.sh) from the translator's fast form
+# ("recompiled") and from its specified files alone ("specified"), and
+# compiled natively for the host.
 #   mix    bench.c: CRC-32 by table, quicksort, a double matrix product,
 #          single-precision particle updates
 #   loops  loops.c: a bitwise CRC, an insertion sort, a small float matrix
 #          product, a string copy (a taken branch every few instructions)
 #   ordinary  ordinary.c: a bitwise CRC-32 over 64 KiB from an inlined LCG,
 #          an insertion sort of 3000 words, 32 x 32 float matrix products
-# Checks that all three print the same checksums and reports, per program,
+# Checks that all four print the same checksums and reports, per program,
 # the median and the lowest of RUNS runs (CPU time, user + system, which a
 # shared machine disturbs less than wall time; the median wall time too),
-# and the speed-up of the translation over qemu-sh4 on the medians.
+# and the speed-up of both builds of the translation over qemu-sh4 on the
+# medians.
 #
 # Usage: bench/sh4/run-bench.sh [DM_RECOMP]
 # Environment: CXX (default c++), CC (default cc), RUNS (default 5),
@@ -63,28 +66,33 @@ for program in ${PROGRAMS:-mix loops ordinary}; do
   start=$(date +%s.%N)
   "$root/tests/sh4/build-recompiled.sh" "$dir/program.elf" "$dir/build"
   end=$(date +%s.%N)
+  FORM=specified "$root/tests/sh4/build-recompiled.sh" "$dir/program.elf" "$dir/specified"
   words=$(( $(wc -c < "$dir/build/image.bin") / 2 ))
   echo "$program: image $words words, $(ls "$dir"/build/generated/part_*.cpp | wc -l) part(s);" \
        "translated and built in $(awk "BEGIN { printf \"%.1f\", $end - $start }") s (${CXX:-c++})"
 
-  # Interleaved, so that a change in the machine's load falls on all three.
+  # Interleaved, so that a change in the machine's load falls on all four.
   i=0
   while [ "$i" -lt "$runs" ]; do
     measure "$program-qemu" qemu-sh4 "$dir/program.elf"
     measure "$program-recompiled" "$dir/build/program" "$dir/program.elf"
+    measure "$program-specified" "$dir/specified/program" "$dir/program.elf"
     measure "$program-native" "$dir/native"
     i=$((i + 1))
   done
-  cmp -s "$work/$program-qemu.out" "$work/$program-recompiled.out" || { echo "$program: recompiled output differs from qemu-sh4" >&2; exit 1; }
-  cmp -s "$work/$program-qemu.out" "$work/$program-native.out" || { echo "$program: native output differs from qemu-sh4" >&2; exit 1; }
-  echo "  output (identical for all three): $(tr '\n' ' ' < "$work/$program-qemu.out")"
+  for way in recompiled specified native; do
+    cmp -s "$work/$program-qemu.out" "$work/$program-$way.out" || { echo "$program: $way output differs from qemu-sh4" >&2; exit 1; }
+  done
+  echo "  output (identical for all four): $(tr '\n' ' ' < "$work/$program-qemu.out")"
   echo "  $runs runs each, seconds   CPU median  CPU lowest  wall median"
-  for way in qemu recompiled native; do
+  for way in qemu recompiled specified native; do
     # shellcheck disable=SC2046
     set -- $(stats "$work/$program-$way.cpu")
     printf "  %-12s              %10s  %10s  %11s\n" "$way" "$1" "$2" "$(stats "$work/$program-$way.wall" | cut -d' ' -f1)"
   done
   qemu=$(stats "$work/$program-qemu.cpu" | cut -d' ' -f1)
-  recompiled=$(stats "$work/$program-recompiled.cpu" | cut -d' ' -f1)
-  echo "  recompiled is $(awk "BEGIN { printf \"%.2f\", $qemu / $recompiled }")x as fast as qemu-sh4 (CPU medians)"
+  for way in recompiled specified; do
+    median=$(stats "$work/$program-$way.cpu" | cut -d' ' -f1)
+    echo "  $way is $(awk "BEGIN { printf \"%.2f\", $qemu / $median }")x as fast as qemu-sh4 (CPU medians)"
+  done
 done

@@ -1,4 +1,5 @@
 #include "builder/config.hpp"
+#include "builder/disc/sha256.hpp"
 #include "builder/failure.hpp"
 #include "builder/run_context.hpp"
 #include "builder/steps/steps.hpp"
@@ -52,6 +53,7 @@ TEST_F(RecompileStepTest, FirstRunTranslatesAndWritesTheMarker) {
     EXPECT_TRUE(logged("fake translator ran"));
     EXPECT_TRUE(fs::exists(generated() / "coverage.txt"));
     EXPECT_EQ(readLines(generated() / "input.sha256"), std::vector<std::string>{digest});
+    EXPECT_EQ(readLines(generated() / "translator.sha256"), std::vector<std::string>{sha256File(run.translatorPath)});
     std::ifstream copy(run.workFolder / "1ST_READ.BIN", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "boot");
 }
@@ -80,6 +82,9 @@ TEST_F(RecompileStepTest, IncompleteOrForeignOutputIsTranslatedAgain) {
         {"other digest", [](const fs::path& g) { writeFile(g / "input.sha256", std::string(64, '0') + "\n"); }},
         {"marker missing", [](const fs::path& g) { fs::remove(g / "input.sha256"); }},
         {"marker empty", [](const fs::path& g) { writeFile(g / "input.sha256", ""); }},
+        // Output of an earlier version, which kept no translator digest.
+        {"translator marker missing", [](const fs::path& g) { fs::remove(g / "translator.sha256"); }},
+        {"other translator", [](const fs::path& g) { writeFile(g / "translator.sha256", std::string(64, '1') + "\n"); }},
     };
     for (const auto& c : cases) {
         recompileStep(run);
@@ -91,6 +96,16 @@ TEST_F(RecompileStepTest, IncompleteOrForeignOutputIsTranslatedAgain) {
         EXPECT_FALSE(fs::exists(generated() / "stale.cpp")) << c.name;
         EXPECT_EQ(readLines(generated() / "input.sha256"), std::vector<std::string>{digest}) << c.name;
     }
+}
+
+TEST_F(RecompileStepTest, AnotherTranslatorsOutputIsSaidAndTranslatedAgain) {
+    recompileStep(run);
+    writeFile(generated() / "translator.sha256", std::string(64, '1') + "\n");
+    lines.clear();
+    recompileStep(run);
+    EXPECT_TRUE(logged("generated C++ is from another translator; translating again"));
+    EXPECT_TRUE(logged("fake translator ran"));
+    EXPECT_EQ(readLines(generated() / "translator.sha256"), std::vector<std::string>{sha256File(run.translatorPath)});
 }
 
 TEST_F(RecompileStepTest, MarkerWithCarriageReturnMatches) {

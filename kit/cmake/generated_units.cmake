@@ -5,14 +5,20 @@
 # loop, with a loop per page that keeps running blocks while the program
 # counter stays in the page.
 #
-# The generated text is compiled unchanged. A part's unit includes its
-# part_<k>.cpp inside a namespace of its own that has internal linkage, so
-# that the compiler sees every call of the page functions. Each page's loop
-# calls its page function (the only call of it left, so the compiler inlines
-# it: [[gnu::flatten]]) with the stop position that matches no case, so the
-# stop comparison that every case makes folds away, and a taken branch inside
-# the page costs one jump through the page's case table instead of three
-# returns and three calls. A branch to another page returns to the part's
+# The generated text is compiled unchanged. The translator writes each part
+# twice: part_<k>.cpp, the text that any runtime accepts, and
+# fast/part_<k>.cpp, the same translation framed for speed (pages of 512
+# bytes, gotos inside a page, no stop tests; fast/form.txt names its form).
+# A part's unit takes the fast form when the translation has one of the form
+# this kit knows, else the specified file; either way it includes the file
+# inside a namespace of its own that has internal linkage, so that the
+# compiler sees every call of the page functions. Each page's loop calls its
+# page function (the only call of it left, so the compiler inlines it:
+# [[gnu::flatten]]); the specified page gets the stop position that matches
+# no case, so the stop comparison that every case makes folds away. A taken
+# branch inside a specified page costs one jump through the page's case
+# table instead of three returns and three calls; inside a fast page it is a
+# plain jump. A branch to another page returns to the part's
 # loop, which calls that page's loop; one out of the part returns to
 # runBlock's caller. The page loops are kept apart from each other
 # (noinline): a whole part's cases in one function cost GCC twice and Clang
@@ -20,7 +26,7 @@
 # given lies inside the part, the part's loop runs the generated part
 # function with it instead, so that the run ends exactly there (see
 # kit/sh4/part_loop.hpp): from a second unit of the part, part_<k>_stops.cpp,
-# which is compiled without optimisation (a stop inside the image is for
+# which includes the specified part_<k>.cpp and is compiled without optimisation (a stop inside the image is for
 # tests and tools; a second optimised copy would double the compile time).
 #
 # What the units need to know of the image comes from the translator's
@@ -38,16 +44,23 @@
 include_guard(GLOBAL)
 
 # The translator's layout of the image: a part holds 16384 bytes (8192
-# positions), in pages of 512 bytes (256 positions); part k starts at byte
-# 16384 k, page n at byte 512 n, each one up to the image's end. The
-# translator's own output_writer.hpp writes by the same sizes; the
-# translation tests of an image of three parts check that the two agree.
+# positions); part k starts at byte 16384 k, up to the image's end. The
+# specified files cut a part into pages of 256 bytes (128 positions), the
+# fast form into pages of 512 bytes; page n of a form starts at byte n times
+# its page size. The translator's own output_writer.hpp writes by the same
+# sizes; the translation tests of an image of three parts check that the two
+# agree.
 set(DM_PART_BYTES 16384)
-set(DM_PAGE_BYTES 512)
+set(DM_SPECIFIED_PAGE_BYTES 256)
+set(DM_FAST_PAGE_BYTES 512)
+# The fast form this kit builds: the translator writes its number into
+# fast/form.txt, and a translation whose fast form has another number (or
+# none) is built from its specified files.
+set(DM_FAST_FORM 1)
 
 # The headers that every unit includes, the runtime's relative to the kit
 # folder; builds precompile them (generated.cmake).
-set(DM_GENERATED_UNIT_HEADERS sh4/image.hpp sh4/mac.hpp sh4/fpu_ops.hpp sh4/local_registers.hpp sh4/part_loop.hpp <stdexcept>)
+set(DM_GENERATED_UNIT_HEADERS sh4/image.hpp sh4/mac.hpp sh4/fpu_ops.hpp sh4/part_loop.hpp <stdexcept>)
 
 # Sets the variable named result to the units' #include lines.
 function(dm_generated_unit_includes result)
@@ -114,43 +127,79 @@ function(dm_translated_part_count folder image_bytes result)
   set(${result} ${count} PARENT_SCOPE)
 endfunction()
 
-# Sets the variable named result to the text of part k's unit.
-function(dm_generated_unit_text folder k image_bytes result)
+# Sets the variable named result to the form that the parts' units are built
+# from: "fast" when folder holds a fast form of this kit's number with a file
+# for each of its `count` parts, else "specified"; and the variable named
+# why to a line that says which and why.
+function(dm_translated_form folder count result why)
+  set(form_file "${folder}/fast/form.txt")
+  set(${result} specified PARENT_SCOPE)
+  if(NOT EXISTS "${form_file}")
+    set(${why} "the specified files (the translation has no fast form)" PARENT_SCOPE)
+    return()
+  endif()
+  file(STRINGS "${form_file}" form REGEX "^form=")
+  file(STRINGS "${form_file}" translator REGEX "^translator=")
+  if(NOT form STREQUAL "form=${DM_FAST_FORM}")
+    set(${why} "the specified files (its fast form is '${form}', this kit builds form=${DM_FAST_FORM})" PARENT_SCOPE)
+    return()
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(k RANGE ${last})
+    if(NOT EXISTS "${folder}/fast/part_${k}.cpp")
+      set(${why} "the specified files (its fast form lacks part_${k}.cpp)" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${result} fast PARENT_SCOPE)
+  set(${why} "the fast form (${form}, ${translator})" PARENT_SCOPE)
+endfunction()
+
+# Sets the variable named result to the text of part k's unit, built from
+# the given form ("fast" or "specified").
+function(dm_generated_unit_text folder k image_bytes form result)
   math(EXPR first_byte "${k} * ${DM_PART_BYTES}")
   math(EXPR part_bytes "${image_bytes} - ${first_byte}")
   if(part_bytes GREATER DM_PART_BYTES)
     set(part_bytes ${DM_PART_BYTES})
   endif()
+  if(form STREQUAL "fast")
+    set(page_size ${DM_FAST_PAGE_BYTES})
+    set(loop ZR_SH4_FAST_PAGE_LOOP)
+    set(source "${folder}/fast/part_${k}.cpp")
+  else()
+    set(page_size ${DM_SPECIFIED_PAGE_BYTES})
+    set(loop ZR_SH4_PAGE_LOOP)
+    set(source "${folder}/part_${k}.cpp")
+  endif()
   # One loop per page of the part that holds image bytes.
-  math(EXPR first_page "${first_byte} / ${DM_PAGE_BYTES}")
-  math(EXPR last_page "${first_page} + (${part_bytes} + ${DM_PAGE_BYTES} - 1) / ${DM_PAGE_BYTES} - 1")
+  math(EXPR first_page "${first_byte} / ${page_size}")
+  math(EXPR last_page "${first_page} + (${part_bytes} + ${page_size} - 1) / ${page_size} - 1")
   set(page_loops "")
   set(page_list "")
   foreach(page RANGE ${first_page} ${last_page})
-    math(EXPR page_first "${page} * ${DM_PAGE_BYTES}")
+    math(EXPR page_first "${page} * ${page_size}")
     math(EXPR page_bytes "${image_bytes} - ${page_first}")
-    if(page_bytes GREATER DM_PAGE_BYTES)
-      set(page_bytes ${DM_PAGE_BYTES})
+    if(page_bytes GREATER page_size)
+      set(page_bytes ${page_size})
     endif()
     string(APPEND page_loops
-      "ZR_SH4_PAGE_LOOP(${page}, ${page_first}u, ${page_bytes}u, part_${k}_unit::dm::image::page_${page})\n")
+      "${loop}(${page}, ${page_first}u, ${page_bytes}u, part_${k}_unit::dm::image::page_${page})\n")
     string(APPEND page_list ",\n  zr_sh4_page_loop_${page}")
   endforeach()
   dm_generated_unit_includes(headers)
-  set(text "// Part ${k} of ${folder}: see generated_units.cmake.\n${headers}")
+  set(text "// Part ${k} of ${folder}, ${form} form: see generated_units.cmake.\n${headers}")
   string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
-    "#include \"${folder}/part_${k}.cpp\"\n}\n}\n"
+    "#include \"${source}\"\n}\n}\n"
     "${page_loops}"
-    "ZR_SH4_PART(${k}, ${first_byte}u, ${part_bytes}u, ${DM_PAGE_BYTES}u${page_list})\n")
+    "ZR_SH4_PART(${k}, ${first_byte}u, ${part_bytes}u, ${page_size}u${page_list})\n")
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Sets the variable named result to the text of part k's stop unit.
 function(dm_generated_stops_text folder k result)
   dm_generated_unit_includes(headers)
-  # The guest registers stay in s.r here (sh4/local_registers.hpp).
-  set(text "// Part ${k} of ${folder}, stopping exactly: see generated_units.cmake.\n")
-  string(APPEND text "#define ZR_SH4_COPY_REGISTERS 0\n${headers}")
+  set(text "// Part ${k} of ${folder}, stopping exactly: see generated_units.cmake.\n${headers}")
   string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
     "#include \"${folder}/part_${k}.cpp\"\n}\n}\n"
     "ZR_SH4_PART_STOPS(${k}, part_${k}_unit::dm::image::part_${k})\n")
@@ -160,12 +209,14 @@ endfunction()
 function(dm_write_generated_units folder out result stops_result)
   dm_translated_image_bytes("${folder}" image_bytes)
   dm_translated_part_count("${folder}" ${image_bytes} count)
+  dm_translated_form("${folder}" ${count} form why)
+  message(STATUS "Duskmere kit: translated code from ${why}")
   file(MAKE_DIRECTORY "${out}")
   math(EXPR last "${count} - 1")
   set(units "")
   set(stops "")
   foreach(k RANGE ${last})
-    dm_generated_unit_text("${folder}" ${k} ${image_bytes} text)
+    dm_generated_unit_text("${folder}" ${k} ${image_bytes} ${form} text)
     _dm_write_if_changed("${out}/part_${k}_unit.cpp" text)
     list(APPEND units "${out}/part_${k}_unit.cpp")
     dm_generated_stops_text("${folder}" ${k} text)

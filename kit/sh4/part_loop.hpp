@@ -76,25 +76,33 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
 } // namespace zr::sh4
 
 /// Defines the loop of page n, which starts `first` bytes into the image and
-/// holds `bytes` bytes of it, over `page` (the unit's copy of the generated
-/// page_<n>): runs blocks while s.pc stays in the page's bytes, is even and
-/// no handler has halted the program. Each block runs with the stop position
-/// ~0u, which matches no case, so that once the page is inlined its stop
-/// comparisons fold away. The alias reaches each block through
+/// holds `bytes` bytes of it, around `call`, a call of the unit's copy of a
+/// generated page function that runs one block from s.pc: runs blocks while
+/// s.pc stays in the page's bytes, is even and no handler has halted the
+/// program. The alias reaches each block as pageAlias, through
 /// ZR_SH4_OPAQUE: the addresses of a page's constant loads depend on it
 /// alone, and Clang would otherwise compute every one of them (and keep them
 /// on the stack) each time the loop is entered, which costs more than the
 /// loads themselves when control enters and leaves the page often.
-#define ZR_SH4_PAGE_LOOP(n, first, bytes, page)                                                          \
+#define ZR_SH4_PAGE_LOOP_AROUND(n, first, bytes, call)                                                   \
     ZR_SH4_NOINLINE ZR_SH4_FLATTEN static void zr_sh4_page_loop_##n(zr::sh4::Sh4State& s,                \
                                                                      zr::sh4::Sh4Bus& bus,               \
                                                                      std::uint32_t alias) {              \
         do {                                                                                             \
             std::uint32_t pageAlias = alias;                                                             \
             ZR_SH4_OPAQUE(pageAlias);                                                                    \
-            page(s, bus, (s.pc - alias) / 2u, pageAlias, ~0u);                                           \
+            call;                                                                                        \
         } while (!s.halted && ((s.pc - alias) & 1u) == 0 && s.pc - alias - (first) < (bytes));           \
     }
+/// The loop of page n over the specified page function `page`: each block
+/// runs with the stop position ~0u, which matches no case, so that once the
+/// page is inlined its stop comparisons fold away.
+#define ZR_SH4_PAGE_LOOP(n, first, bytes, page)                                                          \
+    ZR_SH4_PAGE_LOOP_AROUND(n, first, bytes, page(s, bus, (s.pc - alias) / 2u, pageAlias, ~0u))
+/// The loop of page n over the fast form's page function `page`, which has
+/// no stop position.
+#define ZR_SH4_FAST_PAGE_LOOP(n, first, bytes, page)                                                     \
+    ZR_SH4_PAGE_LOOP_AROUND(n, first, bytes, page(s, bus, (s.pc - alias) / 2u, pageAlias))
 /// Defines dm::image::part_<k>, which dispatch.cpp declares and its runBlock
 /// calls, as the loop of the part that starts `first` bytes into the image
 /// and holds `bytes` of it in pages of `pageBytes`, over the loops of its

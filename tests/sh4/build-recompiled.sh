@@ -12,6 +12,9 @@
 #   SH4_LEVEL     the translated code's optimisation level, 0, 1 or 2
 #                 (default: the players')
 #   JOBS          units compiled at once (default 2)
+#   FORM          "specified" builds from the translator's specified files
+#                 alone (its fast form removed), as the kit builds a
+#                 translation without one; default: the fast form
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -50,6 +53,11 @@ done | xargs -P "${JOBS:-2}" -I{} sh -c 'exec "$1" -std=c++20 -O3 -DNDEBUG -I"$2
 rm "$work/obj/flat_image_main.o"
 "$work/sh4-flat-image" "$elf" "$work/image.bin" || exit 2
 "$recomp" "$work/image.bin" "$work/generated" > /dev/null
+case ${FORM:-fast} in
+  fast) ;;
+  specified) rm -rf "$work/generated/fast" ;;
+  *) echo "$0: FORM is fast or specified, not ${FORM}" >&2; exit 2 ;;
+esac
 
 # The program: the harness, the kit's runtime and the translation.
 mkdir -p "$work/project"

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Translates an image holding every 16-bit word once and a few seeded random
 images with the real dm-recomp, then compiles every generated file against
-the kit's runtime headers with warnings on. Fails on any compile error and on
+the kit's runtime headers alone with warnings on: every specified file, and
+the fast form of the random images (whose page functions the kit's units
+call, so on their own they are unused). Fails on any compile error and on
 any warning outside the kinds that the fixed text of the generated code
 carries by design (cases fall through into the next case; page functions that
 touch no register or no memory leave r or bus unused)."""
@@ -17,6 +19,8 @@ import sys
 import time
 
 EXPECTED_WARNINGS = {"-Wimplicit-fallthrough=", "-Wunused-parameter", "-Wunused-variable"}
+# The fast form holds only static page functions.
+EXPECTED_FAST_WARNINGS = EXPECTED_WARNINGS | {"-Wunused-function"}
 RANDOM_IMAGES = [(1, 12000), (2, 8193), (3, 3000)]
 
 
@@ -74,6 +78,9 @@ def main():
             ok = False
         print(f"{name}: {len(words)} words, {coverage}")
         sources += sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".cpp"))
+        if name.startswith("random_"):
+            fast = os.path.join(folder, "fast")
+            sources += sorted(os.path.join(fast, f) for f in os.listdir(fast) if f.endswith(".cpp"))
 
     started = time.monotonic()
     warnings = {}
@@ -82,14 +89,14 @@ def main():
             if code != 0:
                 print(f"FAIL {source} does not compile:\n" + "\n".join(stderr.splitlines()[:40]))
                 ok = False
+            allowed = EXPECTED_FAST_WARNINGS if os.sep + "fast" + os.sep in source else EXPECTED_WARNINGS
             for kind in re.findall(r"warning: .*\[(-W[^\]]+)\]", stderr):
                 warnings[kind] = warnings.get(kind, 0) + 1
+                if kind not in allowed:
+                    print(f"FAIL {source}: unexpected warning {kind}")
+                    ok = False
     elapsed = time.monotonic() - started
     print(f"compiled {len(sources)} files in {elapsed:.1f} s with {options.jobs} jobs; warnings by kind: {warnings}")
-    unexpected = set(warnings) - EXPECTED_WARNINGS
-    if unexpected:
-        print(f"FAIL unexpected warnings: {sorted(unexpected)}")
-        ok = False
     return 0 if ok else 1
 
 
