@@ -84,8 +84,28 @@ def main():
         with open(os.path.join(out, name), "rb") as produced, open(os.path.join(options.golden, "three_words", name), "rb") as golden:
             check(f"three-word image {name} matches", produced.read() == golden.read())
     check("no coverage.pending left", not os.path.exists(os.path.join(out, "coverage.pending")))
-    check("nothing else written", sorted(os.listdir(out)) == ["coverage.txt", "dispatch.cpp", "dynamic.tsv", "part_0.cpp"],
+    check("nothing else written", sorted(os.listdir(out)) == ["coverage.txt", "dispatch.cpp", "dynamic.tsv", "fast", "part_0.cpp"],
           str(os.listdir(out)))
+    check("the fast form beside it", sorted(os.listdir(os.path.join(out, "fast"))) == ["form.txt", "part_0.cpp"],
+          str(os.listdir(os.path.join(out, "fast"))))
+
+    # The edge cases of the layout, from the real program: one word, and
+    # 8193 words, whose second part holds page 64 of one position.
+    header = ('#include "sh4/image.hpp"\n#include "sh4/mac.hpp"\n#include "sh4/fpu_ops.hpp"\n#include <stdexcept>\n'
+              'namespace dm::image {\nusing namespace zr::sh4;\n')
+    params = "(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop)"
+    for words, part, page, offset, end in [(1, 0, 0, 0, 2), (8193, 1, 64, 16384, 16386)]:
+        image = write(os.path.join(work, f"nops_{words}.bin"), b"\x09\x00" * words)
+        folder = os.path.join(work, f"nops_{words}")
+        code, _, stderr = run([image, folder], launcher)
+        check(f"{words} words translate", code == 0, f"{code} {stderr!r}")
+        expected = (header + f"static void page_{page}{params} {{\nauto& r = s.r; bool t = s.t();\nswitch (index % 128) {{\n"
+                    f"case 0: {{\nif (stop == {offset}u) {{ s.pc = (alias + {hex(offset)}u); s.set_t(t); return; }}\n}}\n"
+                    f"}}\ns.pc = alias + {hex(end)}u; s.set_t(t);\n}}\n"
+                    f"void part_{part}{params} {{\nswitch(index / 128) {{\ncase {page}: return page_{page}(s,bus,index,alias,stop);\n}}\n}}\n}}\n")
+        with open(os.path.join(folder, f"part_{part}.cpp"), encoding="ascii") as f:
+            produced = f.read()
+        check(f"{words} words: part_{part}.cpp", produced == expected, produced[-400:])
 
     if failures:
         print(f"{len(failures)} check(s) failed")
