@@ -102,6 +102,7 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
         s.on_trapa = [&](zr::sh4::Sh4State& state, std::uint32_t number) {
             const StopWatchdog::Call call(watchdog);
             session.calls.serve(state, bus, number);
+            if (session.calls.stopped()) watchdog.stopping();
         };
         s.on_sleep = [](zr::sh4::Sh4State&) {}; // no interrupts: go on after the sleep
         std::fprintf(stderr, "Duskmere: %s\n", session.audio->description().c_str());

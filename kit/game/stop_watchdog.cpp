@@ -10,6 +10,8 @@ namespace {
 
 /// How often the watchdog looks for a request: signal handlers cannot wake it.
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
+/// How long a game that noticed the request may take to end.
+constexpr auto kEndingGrace = std::chrono::seconds(5);
 
 } // namespace
 
@@ -37,7 +39,14 @@ void StopWatchdog::watch() {
     // Once a system call in progress has returned the game is in its own
     // code, and no call can start: nothing is half done that the player
     // would miss.
-    const std::lock_guard<std::mutex> noCall(callMutex_);
+    std::unique_lock<std::mutex> noCall(callMutex_);
+    if (stopping_.load()) {
+        // The call that ran past the grace time noticed the request: the
+        // game ends by itself, unless its own end hangs.
+        noCall.unlock();
+        if (endedWithin(kEndingGrace)) return;
+        noCall.lock();
+    }
     std::fprintf(stderr, "Duskmere: ended by %s (the game did not stop by itself)\n", stopReason().c_str());
     std::fflush(stderr);
     std::_Exit(stopExitCode());

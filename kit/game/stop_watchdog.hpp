@@ -4,6 +4,7 @@
 // watchdog ends the process when a request has not ended the game within
 // its grace time, but never while a system call runs, so that a save being
 // written is finished (and renamed into place) first.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,10 @@ public:
     ~StopWatchdog();
     StopWatchdog(const StopWatchdog&) = delete;
     StopWatchdog& operator=(const StopWatchdog&) = delete;
+
+    /// Told by the system call that noticed the request: the game is on its
+    /// way out, through its own end, and the watchdog lets it go there.
+    void stopping() { stopping_.store(true); }
 
     /// Held while a system call runs.
     class Call {
@@ -37,6 +42,7 @@ private:
     std::chrono::milliseconds grace_;
     /// Held by a system call, and by the watchdog as it ends the process.
     std::mutex callMutex_;
+    std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
     bool ended_ = false;

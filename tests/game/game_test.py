@@ -210,9 +210,10 @@ class StopRequests(unittest.TestCase):
     a save being written when the signal comes is finished first. The time
     from the signal to the end is printed, not asserted."""
 
-    def stop(self, process, number, until="Duskmere: video:"):
-        """Reads standard error up to the line starting with `until` (the
-        game is then running), sends the signal and returns the exit code,
+    def stop(self, process, number, until="Duskmere: gamepad:"):
+        """Reads standard error up to the line starting with `until` (by
+        default the last one the game writes as it opens its display and
+        pads: it then shows frames), sends the signal and returns the exit code,
         the rest of standard error and the time the game took to end."""
         seen = []
         for line in process.stderr if until else ():
@@ -291,7 +292,7 @@ class StopRequests(unittest.TestCase):
         game = GameFolder("stop-ignored", "input-log")
         process = start_game(game, ["--mute"], game.env(), ignore=(signal.SIGINT,))
         for line in process.stderr:
-            if line.startswith("Duskmere: video:"):
+            if line.startswith("Duskmere: gamepad:"):
                 break
         process.send_signal(signal.SIGINT)
         with self.assertRaises(subprocess.TimeoutExpired):
