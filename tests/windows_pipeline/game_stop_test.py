@@ -3,7 +3,9 @@
 player closing its window ends it with 0; log-off (WM_QUERYENDSESSION and
 WM_ENDSESSION) and the console's Ctrl+C and Ctrl+Break with 0xC000013A, the
 code Windows gives a console program that Ctrl+C ends. The time each took
-is printed, not asserted.
+is printed, not asserted. Wine refuses to send console events from the
+console it makes for a program started without a terminal: those cases
+are then skipped, saying so.
 
     game_stop_test.py --game Duskmere.exe --helper pipeline_helper.exe --sample SAMPLE
         --make-folder make_game_folder.exe"""
@@ -58,6 +60,8 @@ class GameStop(unittest.TestCase):
                                         env=dict(os.environ, LC_ALL="C.UTF-8"))
                 lines = [line for line in result.stdout.splitlines() if line.startswith(("ended in", "still"))]
                 print("\n%s: %s" % (how, lines), file=sys.stderr, end="")
+                if result.returncode == 77:
+                    self.skipTest("%s: %s" % (how, result.stdout.strip()))
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 self.assertEqual(len(lines), 1, result.stdout)
                 self.assertTrue(lines[0].endswith("with exit code 0x%08X" % code), result.stdout + result.stderr)

@@ -18,7 +18,8 @@
 //     WM_ENDSESSION, as at log-off; ctrl-c or ctrl-break: that console event,
 //     the game sharing this helper's console) and waits up to 5 s for it to
 //     end. Prints "ended in N ms with exit code 0xXXXXXXXX" and exits 0, or
-//     says that it did not end, ends it and exits 1.
+//     says that it did not end, ends it and exits 1; exits 77 when the
+//     system refuses to send the request.
 #include "builder/port/text_encoding.hpp"
 #include "builder/toolchain/process.hpp"
 
@@ -154,9 +155,10 @@ int stopGame(const std::vector<std::wstring>& arguments) {
     ::Sleep(500); // frames shown, the game in its stride
     const auto asked = std::chrono::steady_clock::now();
     if (!askToEnd(arguments[0], game.window)) {
-        std::cerr << "pipeline_helper: cannot ask the game to end (error " << ::GetLastError() << ")\n";
+        // Wine sends no console event from a console it made without a terminal.
+        std::printf("the system refused the request (error %lu)\n", static_cast<unsigned long>(::GetLastError()));
         ::TerminateProcess(process.hProcess, 1);
-        return 1;
+        return 77;
     }
     const bool ended = ::WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0;
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
