@@ -1,6 +1,7 @@
 // The game's window on Windows: a plain Win32 window with a Vulkan surface.
 #include "game/display_window.hpp"
 #include "game/key_names.hpp"
+#include "game/stop_request.hpp"
 
 #include <windows.h>
 
@@ -118,6 +119,16 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
         closeRequested_ = true;  // the game decides when to go
+        return 0;
+    // Log-off or shut-down: the game ends as after Ctrl+C. These arrive
+    // while the game reads its window's events, between two system calls, so
+    // no save is being written; the system may end the process at any time
+    // after WM_ENDSESSION returns, and the game is then on its way out.
+    case WM_QUERYENDSESSION:
+        requestStop(static_cast<int>(kWindowsStopExitCode), "the session ending");
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) requestStop(static_cast<int>(kWindowsStopExitCode), "the session ending");
         return 0;
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;

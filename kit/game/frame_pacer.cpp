@@ -1,6 +1,6 @@
 #include "game/frame_pacer.hpp"
 
-#include <thread>
+#include "game/stop_request.hpp"
 
 namespace dm::game {
 
@@ -10,7 +10,8 @@ FramePacer::Clock::duration FramePacer::waitForTick() {
         next_ = now + kTick;
         return {};
     }
-    if (now < next_) std::this_thread::sleep_until(next_);
+    // A stop request cuts the wait short: the game ends at once.
+    if (now < next_ && sleepUntilStopRequested(next_)) return Clock::now() - now;
     next_ += kTick;
     return Clock::now() - now;
 }

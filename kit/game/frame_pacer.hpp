@@ -11,9 +11,9 @@ public:
 
     FramePacer() : next_(Clock::now() + kTick) {}
 
-    /// Sleeps until the next tick and returns how long it slept. A game that
-    /// fell more than a few ticks behind starts a fresh schedule instead of
-    /// racing through the missed ticks.
+    /// Sleeps until the next tick, or until a stop is requested, and returns
+    /// how long it slept. A game that fell more than a few ticks behind
+    /// starts a fresh schedule instead of racing through the missed ticks.
     Clock::duration waitForTick();
 
 private:

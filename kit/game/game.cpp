@@ -8,9 +8,12 @@
 #include "game/overlay.hpp"
 #include "game/saves.hpp"
 #include "game/settings.hpp"
+#include "game/stop_request.hpp"
+#include "game/stop_watchdog.hpp"
 #include "game/system_calls.hpp"
 #include "game/text_file.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 namespace dm::game {
@@ -67,6 +70,10 @@ std::string runMessage(const std::exception& e, const zr::sh4::Sh4State& s) {
 
 int finish(const Options& options, Session& session, const zr::sh4::Sh4State& s) {
     if (options.stats || options.frames != 0) std::fprintf(stderr, "Duskmere: %s\n", session.stats.summary().c_str());
+    if (session.calls.stopped()) {
+        std::fprintf(stderr, "Duskmere: ended by %s\n", stopReason().c_str());
+        return stopExitCode();
+    }
     const FrameEnd end = session.frames.ended();
     if (options.verify && end != FrameEnd::Verified) {
         const int code = session.calls.exitCode().value_or(static_cast<int>(s.r[0]));
@@ -76,6 +83,10 @@ int finish(const Options& options, Session& session, const zr::sh4::Sh4State& s)
     if (end != FrameEnd::None) return 0;
     return session.calls.exitCode().value_or(static_cast<int>(s.r[0]));
 }
+
+/// How long a stop request may wait for the game's next system call before
+/// the watchdog ends the process.
+constexpr std::chrono::milliseconds kStopGrace{500};
 
 } // namespace
 
@@ -87,7 +98,12 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
         zr::sh4::Sh4Bus bus;
         const BootImage boot = loadBootFile(session.index, session.disc, bus);
         setStartState(s);
-        s.on_trapa = [&](zr::sh4::Sh4State& state, std::uint32_t number) { session.calls.serve(state, bus, number); };
+        StopWatchdog watchdog(kStopGrace);
+        s.on_trapa = [&](zr::sh4::Sh4State& state, std::uint32_t number) {
+            const StopWatchdog::Call call(watchdog);
+            session.calls.serve(state, bus, number);
+            if (session.calls.stopped()) watchdog.stopping();
+        };
         s.on_sleep = [](zr::sh4::Sh4State&) {}; // no interrupts: go on after the sleep
         std::fprintf(stderr, "Duskmere: %s\n", session.audio->description().c_str());
         try {

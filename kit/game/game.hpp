@@ -23,7 +23,8 @@ struct Platform {
 /// Runs the game installed in `folder` through `runBlock` and returns the
 /// program's exit code: the game's own, 0 when the player quit or --verify
 /// passed, kFaultExitCode after a fault (printed as one line on standard
-/// error), 1 when --verify saw no frame.
+/// error), 1 when --verify saw no frame, the request's code (stop_request.hpp)
+/// when the system asked the game to end.
 int runGame(const Options& options, const std::filesystem::path& folder, const Platform& platform,
             zr::sh4::BlockRunner runBlock);
 

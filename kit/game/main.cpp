@@ -7,6 +7,7 @@
 #include "game/gamepads.hpp"
 #include "game/host_files.hpp"
 #include "game/options.hpp"
+#include "game/stop_request.hpp"
 #include "game/fault.hpp"
 
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // First of all, before SDL2 (which would take SIGINT and SIGTERM for
+    // itself) or anything else starts.
+    dm::game::watchStopRequests();
     dm::game::useParentConsole();
     // The options are ASCII, so the narrow arguments serve on every system.
     const std::vector<std::string> arguments{argv + (argc > 0 ? 1 : 0), argv + argc};

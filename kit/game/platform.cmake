@@ -42,6 +42,9 @@ target_include_directories(dm_game_platform PRIVATE
   ${DM_KIT_DIR}/third_party/volk
 )
 target_compile_features(dm_game_platform PUBLIC cxx_std_20)
+# The window passes the system's end-of-session requests to the core's
+# stop_request.hpp.
+target_link_libraries(dm_game_platform PUBLIC dm_game_core)
 
 if(WIN32)
   target_compile_definitions(dm_game_platform PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)

@@ -4,6 +4,7 @@
 #include "game/host_files.hpp"
 #include "game/text_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -63,7 +64,7 @@ std::filesystem::path savesFolder(const std::filesystem::path& gameFolder, SaveL
     return location == SaveLocation::Documents ? documentsSavesFolder() : gameFolder / kSavesFolder;
 }
 
-std::optional<std::vector<std::uint8_t>> FolderSaves::read(const std::string& name) {
+std::optional<std::vector<std::uint8_t>> FolderSaves::read(const std::string& name, std::size_t capacity) {
     // A folder (or anything else) under a save's name is no save; opening
     // one succeeds on some systems and only the read fails.
     std::error_code error;
@@ -71,8 +72,13 @@ std::optional<std::vector<std::uint8_t>> FolderSaves::read(const std::string& na
     try {
         std::ifstream in(folder_ / name, std::ios::binary);
         if (!in) return std::nullopt;
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The size only bounds the buffer: a file that shrank since gives
+        // what is there, one that grew no more than the capacity.
+        const std::uintmax_t size = std::filesystem::file_size(folder_ / name);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(size, capacity)));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (in.bad()) throw std::runtime_error("read error");
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
         return bytes;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Duskmere: the save %s cannot be read: %s\n", name.c_str(), e.what());
@@ -91,10 +97,11 @@ bool FolderSaves::write(const std::string& name, std::span<const std::uint8_t> b
     }
 }
 
-std::optional<std::vector<std::uint8_t>> MemorySaves::read(const std::string& name) {
+std::optional<std::vector<std::uint8_t>> MemorySaves::read(const std::string& name, std::size_t capacity) {
     const auto found = written_.find(name);
-    if (found != written_.end()) return found->second;
-    return disk_.read(name);
+    if (found == written_.end()) return disk_.read(name, capacity);
+    const std::size_t count = std::min(found->second.size(), capacity);
+    return std::vector<std::uint8_t>(found->second.begin(), found->second.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool MemorySaves::write(const std::string& name, std::span<const std::uint8_t> bytes) {

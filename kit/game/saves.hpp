@@ -36,9 +36,11 @@ std::filesystem::path savesFolder(const std::filesystem::path& gameFolder, SaveL
 class SaveStore {
 public:
     virtual ~SaveStore() = default;
-    /// The save's bytes, or nullopt when there is none (or it cannot be
-    /// read, with one line on standard error).
-    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name) = 0;
+    /// The save's first `capacity` bytes (all of a shorter one), or nullopt
+    /// when there is none (or it cannot be read, with one line on standard
+    /// error). No more than that is read: a large file in the saves folder
+    /// costs no memory.
+    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::size_t capacity) = 0;
     /// Replaces the save whole; false (with one line on standard error) when
     /// it could not be written, and the old save is then unchanged.
     virtual bool write(const std::string& name, std::span<const std::uint8_t> bytes) = 0;
@@ -48,7 +50,7 @@ public:
 class FolderSaves : public SaveStore {
 public:
     explicit FolderSaves(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    std::optional<std::vector<std::uint8_t>> read(const std::string& name) override;
+    std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::size_t capacity) override;
     bool write(const std::string& name, std::span<const std::uint8_t> bytes) override;
 
 private:
@@ -60,7 +62,7 @@ private:
 class MemorySaves : public SaveStore {
 public:
     explicit MemorySaves(std::filesystem::path folder) : disk_(std::move(folder)) {}
-    std::optional<std::vector<std::uint8_t>> read(const std::string& name) override;
+    std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::size_t capacity) override;
     bool write(const std::string& name, std::span<const std::uint8_t> bytes) override;
 
 private:

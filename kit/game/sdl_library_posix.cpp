@@ -75,7 +75,13 @@ SdlLibrary loadSdlLibrary(const std::string& name) {
 }
 
 const SdlLibrary& sdl() {
-    static const SdlLibrary loaded = loadSdlLibrary(defaultSdlLibrary());
+    static const SdlLibrary loaded = [] {
+        SdlLibrary library = loadSdlLibrary(defaultSdlLibrary());
+        // SIGINT and SIGTERM are the game's (stop_request.hpp): SDL2 would
+        // turn them into a quit event, which only a window's loop reads.
+        library.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        return library;
+    }();
     return loaded;
 }
 

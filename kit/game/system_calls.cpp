@@ -2,6 +2,7 @@
 
 #include "game/fault.hpp"
 #include "game/guest_memory.hpp"
+#include "game/stop_request.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -50,7 +51,13 @@ void SystemCalls::serve(Sh4State& s, Sh4Bus& bus, std::uint32_t number) {
         throw GameFault("system call " + callText(number) + " (" + systemCallName(number) + ") at pc " +
                         hex32(s.pc) + ": " + e.what());
     }
+    // A stop request is honoured here, between two calls: the call that was
+    // running when it came (a save being written) has finished.
     if (services_.frames.ended() != FrameEnd::None) s.halted = true;
+    if (stopRequested() && !exitCode_) {
+        stopped_ = true;
+        s.halted = true;
+    }
     s.pc += 2;
     services_.stats.addSystemCall(FrameStats::Clock::now() - start);
 }
@@ -133,7 +140,8 @@ std::uint32_t SystemCalls::audio(Sh4State& s, Sh4Bus& bus) {
 std::uint32_t SystemCalls::saveRead(Sh4State& s, Sh4Bus& bus) {
     const std::string name = saveName(bus, s.r[4]);
     if (name.empty()) return kNoSuchFile;
-    const std::optional<std::vector<std::uint8_t>> save = services_.saves.read(name);
+    // The guest gets the save's first r6 bytes: a longer save is cut there.
+    const std::optional<std::vector<std::uint8_t>> save = services_.saves.read(name, s.r[6]);
     if (!save) return kNoSuchFile;
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(save->size(), s.r[6]));
     std::uint8_t* destination = guestBytes(bus, s.r[5], count);

@@ -51,13 +51,15 @@ public:
     explicit SystemCalls(GameServices services);
 
     /// Serves trapa #number at s.pc. On return r0 holds the result and s.pc
-    /// the next instruction; exit, quitting and the end of --verify set
-    /// s.halted. Throws GameFault naming the call and its pc on a bad
-    /// address, a bad argument or an unknown call.
+    /// the next instruction; exit, quitting, the end of --verify and a stop
+    /// request (stop_request.hpp) set s.halted. Throws GameFault naming the
+    /// call and its pc on a bad address, a bad argument or an unknown call.
     void serve(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, std::uint32_t number);
 
     /// The exit call's code, once the game made it.
     std::optional<int> exitCode() const { return exitCode_; }
+    /// Whether a stop request halted the game.
+    bool stopped() const { return stopped_; }
 
 private:
     std::uint32_t call(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, std::uint32_t number);
@@ -74,6 +76,7 @@ private:
     GameServices services_;
     std::chrono::steady_clock::time_point start_;
     std::optional<int> exitCode_;
+    bool stopped_ = false;
 };
 
 /// The call's name for messages ("present"), or empty for an unknown number.

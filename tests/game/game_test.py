@@ -2,7 +2,7 @@
 """End-to-end runs of the game program built around the kit's SH-4 test
 program (programs/kit_test.c), whose MODE.TXT on the disc picks what it does:
 every system call, exits, faults, saves under --verify, a save loop killed
-while it writes, the game with SDL2's library hidden, and (with an X display
+while it writes, signals that ask the game to end, the game with SDL2's library hidden, and (with an X display
 and --virtual-pad) a gamepad attached while the game runs."""
 import argparse
 import os
@@ -186,6 +186,119 @@ class Saves(unittest.TestCase):
             data = save.read_bytes()
             self.assertEqual(len(data), 65536, f"attempt {attempt}")
             self.assertEqual(data.count(data[0]), 65536, f"attempt {attempt}: a mixed save")
+
+
+def start_game(game, arguments, env, ignore=()):
+    """Starts the game as a shell's foreground job would: SIGINT, SIGTERM and
+    SIGHUP at their defaults (a background job of a non-interactive shell,
+    as CTest may be, starts with SIGINT ignored, and the game would keep
+    that), except those in `ignore`."""
+    def dispositions():
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN if number in ignore else signal.SIG_DFL)
+    return subprocess.Popen([str(game.game), *arguments], cwd=str(game.root), env=env, preexec_fn=dispositions,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+STOP_CODES = {signal.SIGINT: 130, signal.SIGTERM: 143, signal.SIGHUP: 129}
+
+
+class StopRequests(unittest.TestCase):
+    """SIGINT, SIGTERM and SIGHUP sent to the running game end it, with the
+    shell's code for that signal and one line saying why, whether it shows
+    its frames in a window, off-screen with no display, with sound or muted;
+    a save being written when the signal comes is finished first. The time
+    from the signal to the end is printed, not asserted."""
+
+    def stop(self, process, number, until="Duskmere: gamepad:"):
+        """Reads standard error up to the line starting with `until` (by
+        default the last one the game writes as it opens its display and
+        pads: it then shows frames), sends the signal and returns the exit code,
+        the rest of standard error and the time the game took to end."""
+        seen = []
+        for line in process.stderr if until else ():
+            seen.append(line)
+            if line.startswith(until):
+                break
+        else:
+            if until:
+                self.fail("the game ended before it ran: " + "".join(seen))
+        sent = time.monotonic()
+        process.send_signal(number)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            self.fail(f"still running 5 s after {signal.Signals(number).name}")
+        took = time.monotonic() - sent
+        rest = process.stderr.read()
+        process.stdout.close()
+        process.stderr.close()
+        return process.returncode, "".join(seen) + rest, took
+
+    def check_stopped(self, label, game, arguments, env, number):
+        process = start_game(game, arguments, env)
+        code, err, took = self.stop(process, number)
+        name = signal.Signals(number).name
+        print(f"\n{label} {' '.join(arguments)}: {name} ended the game in {took * 1000:.0f} ms",
+              file=sys.stderr, end="")
+        self.assertEqual(code, STOP_CODES[number], err)
+        self.assertEqual(err.splitlines()[-1], f"Duskmere: ended by {name}", err)
+
+    def test_each_signal_ends_the_game_off_screen(self):
+        game = GameFolder("stop-off-screen", "input-log")
+        for arguments in ([], ["--mute"]):
+            for number in STOP_CODES:
+                with self.subTest(arguments=arguments, signal=number):
+                    self.check_stopped("off-screen", game, arguments, game.env(), number)
+
+    def test_each_signal_ends_the_game_in_its_window(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("needs an X display")
+        game = GameFolder("stop-window", "input-log")
+        for number in STOP_CODES:
+            with self.subTest(signal=number):
+                self.check_stopped("window", game, ["--mute"], game.env(display=True), number)
+
+    def test_a_save_being_written_is_finished_first(self):
+        game = GameFolder("stop-save-loop", "save-loop")
+        save = game.folder / "save" / "loop.sav"
+        rng = random.Random(3)
+        for attempt, number in enumerate([signal.SIGINT, signal.SIGTERM, signal.SIGHUP] * 2):
+            with self.subTest(attempt=attempt, signal=number):
+                process = start_game(game, ["--mute"], game.env())
+                self.assertEqual(process.stdout.readline(), "saving\n")
+                time.sleep(rng.uniform(0.0, 0.2))
+                code, err, _ = self.stop(process, number, until="Duskmere: sound:")
+                self.assertEqual(code, STOP_CODES[number], err)
+                data = save.read_bytes()
+                self.assertEqual(len(data), 65536)
+                self.assertEqual(data.count(data[0]), 65536, "a mixed save")
+                # The write in progress ended with its rename: nothing beside the save.
+                self.assertEqual(sorted(p.name for p in save.parent.iterdir()), ["loop.sav"])
+
+    def test_a_game_busy_in_its_own_code_is_ended_all_the_same(self):
+        game = GameFolder("stop-spin", "spin")
+        process = start_game(game, ["--mute"], game.env())
+        self.assertEqual(process.stdout.readline(), "spinning\n")
+        time.sleep(0.2)  # past the end of the write call that said so
+        code, err, took = self.stop(process, signal.SIGTERM, until="Duskmere: sound:")
+        print(f"\nbusy game: SIGTERM ended it in {took * 1000:.0f} ms", file=sys.stderr, end="")
+        self.assertEqual(code, 143, err)
+        self.assertEqual(err.splitlines()[-1], "Duskmere: ended by SIGTERM (the game did not stop by itself)")
+
+    def test_an_inherited_ignored_sigint_stays_ignored(self):
+        game = GameFolder("stop-ignored", "input-log")
+        process = start_game(game, ["--mute"], game.env(), ignore=(signal.SIGINT,))
+        for line in process.stderr:
+            if line.startswith("Duskmere: gamepad:"):
+                break
+        process.send_signal(signal.SIGINT)
+        with self.assertRaises(subprocess.TimeoutExpired):
+            process.wait(timeout=0.5)
+        code, err, _ = self.stop(process, signal.SIGTERM, until=None)
+        self.assertEqual(code, 143, err)
 
 
 SDL2 = "libSDL2-2.0.so.0"

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace dm::game {
 namespace {
 
 using dm::testing::TempFolder;
 
 std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+constexpr std::size_t kWhole = std::size_t{1} << 20; ///< a capacity beyond any save here
 
 TEST(SaveNameTest, PlainFileNamesOnly) {
     const std::pair<const char*, bool> cases[] = {
@@ -65,12 +69,12 @@ TEST(SaveLocationTest, FoldersOfEachLocation) {
 TEST(FolderSavesTest, WritesReplaceWholeAndMakeTheFolder) {
     TempFolder folder;
     FolderSaves saves(folder / kSavesFolder / "deep");
-    EXPECT_FALSE(saves.read("a.sav"));
+    EXPECT_FALSE(saves.read("a.sav", kWhole));
     EXPECT_TRUE(saves.write("a.sav", bytes("a longer first version")));
     EXPECT_TRUE(saves.write("a.sav", bytes("short")));
-    EXPECT_EQ(saves.read("a.sav"), bytes("short"));
+    EXPECT_EQ(saves.read("a.sav", kWhole), bytes("short"));
     EXPECT_TRUE(saves.write("empty", {}));
-    EXPECT_EQ(saves.read("empty"), bytes(""));
+    EXPECT_EQ(saves.read("empty", kWhole), bytes(""));
     // Nothing is left beside the saves.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder / kSavesFolder / "deep"))
@@ -86,7 +90,7 @@ TEST(FolderSavesTest, AFailedWriteKeepsTheOldSave) {
     // A folder where the temporary file would go makes the write fail.
     std::filesystem::create_directories(folder / ".a.sav.tmp" / "x");
     EXPECT_FALSE(saves.write("a.sav", bytes("new")));
-    EXPECT_EQ(saves.read("a.sav"), bytes("old"));
+    EXPECT_EQ(saves.read("a.sav", kWhole), bytes("old"));
 }
 
 TEST(FolderSavesTest, ASaveNamedLikeAnotherSavesTemporaryFileIsKept) {
@@ -94,8 +98,8 @@ TEST(FolderSavesTest, ASaveNamedLikeAnotherSavesTemporaryFileIsKept) {
     FolderSaves saves(folder.path());
     ASSERT_TRUE(saves.write("a.tmp", bytes("the save a.tmp")));
     ASSERT_TRUE(saves.write("a", bytes("the save a")));
-    EXPECT_EQ(saves.read("a.tmp"), bytes("the save a.tmp"));
-    EXPECT_EQ(saves.read("a"), bytes("the save a"));
+    EXPECT_EQ(saves.read("a.tmp", kWhole), bytes("the save a.tmp"));
+    EXPECT_EQ(saves.read("a", kWhole), bytes("the save a"));
 }
 
 TEST(MemorySavesTest, SeesThePlayersSavesAndWritesNothing) {
@@ -103,16 +107,52 @@ TEST(MemorySavesTest, SeesThePlayersSavesAndWritesNothing) {
     FolderSaves disk(folder / kSavesFolder);
     ASSERT_TRUE(disk.write("old.sav", bytes("player's")));
     MemorySaves saves(folder / kSavesFolder);
-    EXPECT_EQ(saves.read("old.sav"), bytes("player's"));
+    EXPECT_EQ(saves.read("old.sav", kWhole), bytes("player's"));
     EXPECT_TRUE(saves.write("old.sav", bytes("test run")));
     EXPECT_TRUE(saves.write("new.sav", bytes("new")));
-    EXPECT_EQ(saves.read("old.sav"), bytes("test run"));
-    EXPECT_EQ(saves.read("new.sav"), bytes("new"));
-    EXPECT_EQ(disk.read("old.sav"), bytes("player's"));
-    EXPECT_FALSE(disk.read("new.sav"));
+    EXPECT_EQ(saves.read("old.sav", kWhole), bytes("test run"));
+    EXPECT_EQ(saves.read("new.sav", kWhole), bytes("new"));
+    EXPECT_EQ(disk.read("old.sav", kWhole), bytes("player's"));
+    EXPECT_FALSE(disk.read("new.sav", kWhole));
     MemorySaves elsewhere(folder / "never");
     EXPECT_TRUE(elsewhere.write("x", bytes("x")));
     EXPECT_FALSE(std::filesystem::exists(folder / "never"));
+}
+
+/// A save is read as far as the game's capacity reaches: its first bytes,
+/// all of a shorter one, none for a capacity of 0; from the folder and from
+/// the self-test's memory alike.
+TEST(SaveStoreTest, ReadsAtMostTheCapacity) {
+    TempFolder folder;
+    FolderSaves disk(folder.path());
+    MemorySaves memory(folder / "unused");
+    const std::string save = "0123456789";
+    ASSERT_TRUE(disk.write("a.sav", bytes(save)));
+    ASSERT_TRUE(memory.write("a.sav", bytes(save)));
+    const std::pair<std::size_t, std::string> cases[] = {
+        {0, ""}, {1, "0"}, {4, "0123"}, {9, "012345678"}, {10, save}, {11, save}, {kWhole, save},
+    };
+    for (const auto& [capacity, expected] : cases) {
+        EXPECT_EQ(disk.read("a.sav", capacity), bytes(expected)) << capacity;
+        EXPECT_EQ(memory.read("a.sav", capacity), bytes(expected)) << capacity;
+    }
+    EXPECT_FALSE(disk.read("none.sav", 4));
+    EXPECT_FALSE(memory.read("none.sav", 4));
+}
+
+/// A file of 4 GiB and more that a player put in the saves folder (sparse
+/// here, so that it takes no disk) is read no further than the capacity:
+/// reading it whole would take its size in memory.
+TEST(SaveStoreTest, AHugeFileCostsOnlyTheCapacity) {
+    TempFolder folder;
+    const auto huge = folder / "huge.sav";
+    std::ofstream(huge, std::ios::binary) << "head";
+    std::filesystem::resize_file(huge, (std::uintmax_t{1} << 32) + 5);
+    FolderSaves disk(folder.path());
+    std::vector<std::uint8_t> expected = bytes("head");
+    expected.resize(16, 0);
+    EXPECT_EQ(disk.read("huge.sav", 16), expected);
+    EXPECT_EQ(MemorySaves(folder.path()).read("huge.sav", 6), bytes(std::string("head\0\0", 6)));
 }
 
 } // namespace

@@ -27,6 +27,7 @@ using test::FakeDisplayLog;
 constexpr std::uint32_t kPc = 0x8C010100u;
 constexpr std::uint32_t kData = 0x8C100000u;   // where tests put arguments
 constexpr std::uint32_t kBuffer = 0x8C200000u; // where calls write
+constexpr std::size_t kWhole = std::size_t{1} << 24; // a capacity beyond any save here
 
 std::string readAll(std::FILE* file) {
     std::fflush(file);
@@ -403,9 +404,9 @@ TEST_P(GuestSpanTest, SourcesAreAllInRamOrTheCallIsAFault) {
 
     const Result saved = outcome(kCallSaveWrite, kName, span.address, span.size);
     EXPECT_EQ(saved, span.inRam ? Result{0u} : Result{notInRam(kCallSaveWrite, span)});
-    EXPECT_EQ(saves.read("span.sav").has_value(), span.inRam);
+    EXPECT_EQ(saves.read("span.sav", kWhole).has_value(), span.inRam);
     if (span.inRam) {
-        EXPECT_TRUE(*saves.read("span.sav") == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_TRUE(*saves.read("span.sav", kWhole) == std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
 
     if (span.size % 2 == 0) {

@@ -93,6 +93,14 @@ static void input_log(void) {
     }
 }
 
+/* Busy in its own code for ever, making no system call at which the game
+   could notice a request to end. */
+static void spin(void) {
+    say("spinning\n");
+    for (volatile u32 n = 0;; ++n) {
+    }
+}
+
 static int verify_saves(void) {
     report("save_write", sys_save_write("verify.sav", "kept", 4));
     report("save_read", sys_save_read("verify.sav", buffer, 4));
@@ -112,6 +120,7 @@ int main(void) {
     if (same(mode, "save-loop")) save_loop();
     if (same(mode, "verify-saves")) return verify_saves();
     if (same(mode, "input-log")) input_log();
+    if (same(mode, "spin")) spin();
     if (same(mode, "bad-address")) sys_write(KIT_STREAM_OUT, (const void*)0x10, 4);
     if (same(mode, "oversized-frame")) present_pattern(KIT_MAX_FRAME_WIDTH + 1, 24);
     if (same(mode, "unknown-call")) __asm__ volatile("trapa #0x30" ::: "memory");
