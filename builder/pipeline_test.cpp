@@ -1,12 +1,17 @@
 #include "builder/config.hpp"
 #include "builder/failure.hpp"
 #include "builder/pipeline.hpp"
+#include "builder/port/file_lock.hpp"
 #include "builder/port/text_encoding.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iterator>
+#include <new>
 #include <vector>
 
 namespace dm::builder {
@@ -192,6 +197,76 @@ TEST_F(PipelineTest, TwoRunsAppendToOneLog) {
     ASSERT_EQ(lines.size(), 28u);
     EXPECT_EQ(lines[0].rfind("disc: ", 0), 0u);
     EXPECT_EQ(lines[14].rfind("disc: ", 0), 0u);
+}
+
+/// The whole content of a file, to show that a run did not touch it.
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PipelineTest, ASecondRunIntoTheFolderIsRefusedAndTheFirstGoesOn) {
+    // The second run starts while the first is in its disc step, as a second
+    // dm-builder started a moment after the first would.
+    Result second;
+    Recorder secondRecorder;
+    std::string logBefore;
+    bool stageKept = false;
+    bodies[index(Step::disc)] = [&](RunContext& run) {
+        writeFile(run.stageFolder() / "data" / "file", "staged");
+        logBefore = fileBytes(buildLog());
+        second = runPipeline(request, secondRecorder.callbacks(), standardStepBodies());
+        stageKept = fs::exists(run.stageFolder() / "data" / "file");
+    };
+    const Result first = run();
+
+    const std::string message = "another build is running in " + port::pathUtf8(temp / "out");
+    EXPECT_FALSE(second.ok);
+    EXPECT_FALSE(second.cancelled);
+    EXPECT_EQ(second.step, Step::validate);
+    EXPECT_EQ(second.error, message);
+    EXPECT_EQ(secondRecorder.lines, (std::vector<std::string>{"== validate", "error: " + message}));
+    EXPECT_FALSE(logBefore.empty());
+    EXPECT_EQ(fileBytes(buildLog()).substr(0, logBefore.size()), logBefore);
+    EXPECT_TRUE(stageKept);
+    EXPECT_TRUE(first.ok) << first.error;
+    const std::vector<std::string> log = readLines(buildLog());
+    EXPECT_EQ(log.back(), "installed: " + port::pathUtf8(first.installedExe));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "error: " + message), 0);
+}
+
+TEST_F(PipelineTest, TheFolderIsFreeAgainHoweverARunEnds) {
+    const struct {
+        const char* name;
+        StepBody install;
+    } cases[] = {
+        {"installed", [](RunContext& run) { run.installedExe = run.outputFolder / "Duskmere" / "Duskmere.exe"; }},
+        {"failed", [](RunContext&) { throw Failure("cannot move the package into place: held"); }},
+        {"left by another exception", [](RunContext&) { throw std::bad_alloc(); }},
+    };
+    for (const auto& c : cases) {
+        bodies[index(Step::install)] = c.install;
+        run();
+        const fs::path lockFile = temp / "out" / ".dm-build" / "build.lock";
+        EXPECT_TRUE(fs::is_regular_file(lockFile)) << c.name;
+        const port::FileLock next(lockFile);
+        EXPECT_EQ(next.state(), port::FileLock::State::held) << c.name;
+    }
+}
+
+TEST_F(PipelineTest, ARefusedRunOpensNoLogAndWritesNothing) {
+    // The output folder exists with its running build's lock, before any log.
+    fs::create_directories(temp / "out" / ".dm-build");
+    const port::FileLock running(temp / "out" / ".dm-build" / "build.lock");
+    ASSERT_EQ(running.state(), port::FileLock::State::held);
+    const Result result = run();
+    EXPECT_EQ(result.error, "another build is running in " + port::pathUtf8(temp / "out"));
+    EXPECT_EQ(result.step, Step::validate);
+    EXPECT_FALSE(fs::exists(buildLog()));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(temp / "out")) left.push_back(entry.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{temp / "out" / ".dm-build", temp / "out" / ".dm-build" / "build.lock"}));
 }
 
 TEST_F(PipelineTest, RelativePathsAreMadeAbsolute) {

@@ -2,6 +2,7 @@
 
 #include "builder/build.hpp"
 #include "builder/build_log.hpp"
+#include "builder/port/file_lock.hpp"
 #include "builder/progress.hpp"
 #include "builder/toolchain/toolchain.hpp"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct RunContext {
     const Callbacks& callbacks;
     Step currentStep = Step::validate;
     Progress progress;
+    /// The output folder's build lock, taken by validate before builder.log
+    /// opens; declared before the log so that it is let go after the log closes.
+    std::optional<port::FileLock> folderLock;
     BuildLog buildLog;
 
     std::filesystem::path outputFolder; ///< O
@@ -53,6 +58,7 @@ struct RunContext {
     std::filesystem::path stageFolder() const { return workFolder / "stage"; }
     std::filesystem::path discFolder() const { return workFolder / "disc"; }
     std::filesystem::path generatedFolder() const { return workFolder / "generated"; }
+    std::filesystem::path lockFile() const { return workFolder / "build.lock"; }
 };
 
 } // namespace dm::builder

@@ -16,6 +16,10 @@ int exitCodeFor(const LastResult& result) { return result.ok ? 0 : 1; }
 int progressPosition(double fraction) { return static_cast<int>(fraction * 1000.0); }
 
 std::string errorKey(const LastResult& result) {
+    // A folder refused because a build runs in it fails in validate, whose own
+    // advice would blame the disc. Only the message's beginning counts: the
+    // folder's path that follows could hold any words.
+    if (result.error.rfind("another build is running in ", 0) == 0) return "err.busy";
     // Any mention of the CHD tool means the player can act on it directly.
     if (result.error.find("chdman") != std::string::npos) return "err.chdman";
     switch (result.step) {

@@ -39,6 +39,9 @@ TEST_F(ErrorTexts, KeyByStepAndTheChdmanRule) {
         {Step::disc, "chdman exited with 1", "err.chdman"},
         {Step::install, "path/with/chdmanual", "err.chdman"}, // anywhere in the message
         {Step::disc, "CHDMAN missing", "err.disc"},          // the match is case-sensitive
+        {Step::validate, "another build is running in C:\\Jogos", "err.busy"},
+        {Step::validate, "another build is running in C:\\chdman", "err.busy"}, // before the chdman rule
+        {Step::validate, "source kit not found: C:\\another build is running in x", "err.disc"}, // only at the start
     };
     for (const Case& c : cases) {
         LastResult result;

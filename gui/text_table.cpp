@@ -66,6 +66,7 @@ TextTable makeTable() {
         {"err.chdman", {L"Falta o chdman.exe ao lado do Duskmere-Recompiler.exe (ele lê imagens .chd). Use o pacote completo do Recompiler ou uma imagem .gdi.", L"chdman.exe is missing next to Duskmere-Recompiler.exe (it reads .chd images). Use the complete Recompiler package or a .gdi image."}},
         {"err.verify", {L"O jogo compilado não passou no teste de imagem e som.", L"The compiled game did not pass the picture and sound test."}},
         {"err.install", {L"Não foi possível instalar na pasta escolhida. Feche o jogo se ele estiver aberto, confira as permissões e o espaço livre.", L"The game could not be installed in the chosen folder. Close the game if it is running and check permissions and free space."}},
+        {"err.busy", {L"Outra recompilação está em andamento nesta pasta de instalação. Espere ela terminar ou escolha outra pasta.", L"Another build is running in this install folder. Wait for it to finish or choose another folder."}},
         {"err.detail", {L"\n\nDetalhes para diagnóstico: ", L"\n\nDetails for diagnosis: "}},
         {"need.disc", {L"Escolha a imagem do disco.", L"Choose the disc image."}},
         {"need.folder", {L"Escolha a pasta de instalação.", L"Choose the install folder."}},

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(Texts, TableHoldsEveryKeyWithBothTexts) {
     const TextTable& table = textTable();
-    EXPECT_EQ(table.size(), 44u);
+    EXPECT_EQ(table.size(), 45u);
     for (const auto& [key, texts] : table) {
         EXPECT_FALSE(texts.first.empty()) << key;
         EXPECT_FALSE(texts.second.empty()) << key;
@@ -42,6 +42,10 @@ TEST_F(Texts, FlagChoosesTheLanguage) {
         {"saves.documents", L"Os saves ficam em: Documentos\\Vellport\\Duskmere\\saves",
          L"Saves go to: Documents\\Vellport\\Duskmere\\saves"},
         {"err.detail", L"\n\nDetalhes para diagn\u00f3stico: ", L"\n\nDetails for diagnosis: "},
+        {"err.busy",
+         L"Outra recompila\u00e7\u00e3o est\u00e1 em andamento nesta pasta de instala\u00e7\u00e3o. Espere ela terminar "
+         L"ou escolha outra pasta.",
+         L"Another build is running in this install folder. Wait for it to finish or choose another folder."},
         {"err.toolchain",
          L"Nenhum compilador dispon\u00edvel. Marque \"Usar o compilador port\u00e1til\" ou instale o Visual Studio com "
          L"\"Desenvolvimento para desktop com C++\". Se o download falhou, confira a internet.",

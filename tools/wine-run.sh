@@ -31,4 +31,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   ) 9> "$WINEPREFIX.lock"
 fi
+# The first Wine program of a session starts Wine's own services (services.exe,
+# winedevice.exe, plugplay.exe, rpcss.exe...), which inherit its standard error
+# and live until the last Wine program of the prefix has ended, however
+# unrelated: a caller reading that program's output to its end would wait for
+# all of them. So when no wineserver runs yet, this starts one and boots the
+# session with nothing of the caller's; the services then hold /dev/null.
+if wineserver < /dev/null > /dev/null 2>&1; then
+  wine cmd /c exit < /dev/null > /dev/null 2>&1 || true
+fi
 exec wine "$@"

@@ -56,17 +56,37 @@ fs::path resolveTranslator(const fs::path& requested) {
     return translator;
 }
 
+/// One build per output folder: a second one would empty the stage, the
+/// disc folder and the build folder under the first. The lock lives in the
+/// work folder, which no step removes, and is taken before builder.log opens,
+/// so a refused run leaves the running build's log as it was.
+void lockOutputFolder(RunContext& run) {
+    run.folderLock.emplace(run.lockFile());
+    switch (run.folderLock->state()) {
+    case port::FileLock::State::held: return;
+    case port::FileLock::State::heldElsewhere:
+        throw Failure("another build is running in " + port::pathUtf8(run.outputFolder));
+    case port::FileLock::State::unavailable: return; // said once the log is open (below)
+    }
+}
+
 } // namespace
 
 void validateStep(RunContext& run) {
     const fs::path& disc = run.request.discPath;
     checkDiscImage(disc);
     fs::create_directories(run.workFolder);
+    lockOutputFolder(run);
     run.buildLog.open(run.workFolder / "builder.log");
     run.kitFolder = resolveKit(run.request.kitFolder);
     run.translatorPath = resolveTranslator(run.request.translatorPath);
     run.log("disc: " + port::pathUtf8(disc));
     run.log("kit: " + port::pathUtf8(run.kitFolder));
+    if (run.folderLock->state() == port::FileLock::State::unavailable) {
+        // A file system without locks still builds, as before there was a lock.
+        run.log("cannot lock " + port::pathUtf8(run.lockFile()) + " (" + run.folderLock->error().message() +
+                "): building without the lock");
+    }
 }
 
 } // namespace dm::builder

@@ -46,6 +46,9 @@ PT = {
                   "completo do Recompiler ou uma imagem .gdi.",
     "step.disc": "Lendo o disco",
     "err.detail": "\n\nDetalhes para diagn\u00f3stico: ",
+    "err.busy": "Outra recompila\u00e7\u00e3o est\u00e1 em andamento nesta pasta de instala\u00e7\u00e3o. Espere ela "
+                "terminar ou escolha outra pasta.",
+    "step.validate": "Conferindo os arquivos",
 }
 EN = {
     "intro": "Builds a native Windows version of Duskmere from YOUR disc (USA edition, .gdi or .chd image).",
@@ -57,6 +60,8 @@ EN = {
     "compiler.novs": "Visual Studio not found: use the portable compiler.",
     "recompile": "Recompile", "cancel": "Cancel", "open": "Open folder", "play": "Play", "help": "Help",
     "details": "Details for diagnosis", "ready": "Ready to recompile.",
+    "err.busy": "Another build is running in this install folder. Wait for it to finish or choose another folder.",
+    "err.detail": "\n\nDetails for diagnosis: ", "step.validate": "Checking the inputs",
     "helptext": "1. Choose the image of YOUR Duskmere disc (USA edition, .gdi or .chd).\n"
                 "2. Choose the install folder. The game goes to <folder>\\Duskmere.\n"
                 "3. Click Recompile. The program checks the edition, translates the game to C++, compiles, tests "
@@ -362,6 +367,48 @@ class Cancelling(GuiTest):
             time.sleep(0.2)
             left = session_processes()
         self.assertEqual(left, [], "processes left behind by the cancelled run")
+
+    def test_a_folder_where_the_console_builder_builds_is_refused_until_that_build_is_killed(self):
+        SESSION.install_visual_studio(wait=True)
+        out = os.path.join(self.temp, "out")
+        log = os.path.join(out, ".dm-build", "builder.log")
+        console = subprocess.Popen(["wine", os.path.join(SESSION.app, "dm-builder.exe"), "--disc", winpath(SESSION.disc),
+                                    "--out", winpath(out)], env=SESSION.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 180
+        while not (os.path.exists(log) and b"stand-in cmake waiting" in read_bytes(log)):
+            self.assertIsNone(console.poll(), "the console build ended before it configured")
+            self.assertLess(time.monotonic(), deadline, "the console build never got to configure")
+            time.sleep(0.2)
+        log_before = read_bytes(log)
+
+        gui = self.start("--disc", winpath(SESSION.disc), "--out", winpath(out))
+        message = "another build is running in " + winpath(out)
+        for item, texts in ((1, EN), (0, PT)):
+            gui.ask(f"select {item}")
+            gui.wait_text(INTRO, lambda t: t == texts["intro"])
+            gui.ask(f"click {RECOMPILE}")
+            self.assertEqual(gui.box(120), ("Duskmere Recompiler", "error", texts["err.busy"] + texts["err.detail"] +
+                                            message + "\n" + winpath(out) + "\\.dm-build\\builder.log"))
+            self.assertEqual(gui.text(STEP), texts["step.validate"] + ": " + message)
+            gui.answer(IDOK)
+        self.assertEqual(read_bytes(log), log_before)
+        self.assertIsNone(console.poll(), "the console build ended while the window was refused")
+
+        # Ended as the task manager ends a program: the folder is free at once,
+        # and the job takes the waiting cmake with it.
+        subprocess.run(["wine", "taskkill", "/F", "/IM", "dm-builder.exe"], env=SESSION.env, capture_output=True,
+                       timeout=120)
+        console.wait(timeout=120)
+        gui.ask(f"click {RECOMPILE}")
+        self.wait_for_configure(gui)
+        self.assertEqual(read_bytes(log)[:len(log_before)], log_before)
+        gui.ask(f"click {CANCEL}")
+        self.expect_cancelled(gui)
+        gui.ask("close")
+        self.assertEqual(gui.exit_code(), 1)
+        self.assertEqual([line for line in session_processes() if "cmake" in line.lower()], [])
+
 
 
 def session_processes():

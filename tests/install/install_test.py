@@ -226,6 +226,75 @@ class Install(Builds):
                     self.assertEqual([n for n in os.listdir(self.out) if n.startswith("Duskmere.old-")], [])
 
 
+class OneBuildPerFolder(Builds):
+    def tree(self):
+        """Every file and folder under the output folder with its size and
+        modification time, and builder.log's bytes."""
+        found = {}
+        for folder, folders, files in os.walk(self.out):
+            for name in folders + files:
+                path = os.path.join(folder, name)
+                info = os.lstat(path)
+                found[os.path.relpath(path, self.out)] = (info.st_size, info.st_mtime_ns)
+        with open(os.path.join(self.out, ".dm-build", "builder.log"), "rb") as f:
+            return found, f.read()
+
+    def start(self, **env):
+        args = [BUILDER, "--disc", GDI, "--out", self.out, "--kit", KIT, "--recomp", RECOMP]
+        return subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=self.env(**env))
+
+    def wait_for(self, marker, child):
+        deadline = time.monotonic() + 120
+        while not os.path.exists(marker) and child.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if not os.path.exists(marker):
+            child.kill()
+            self.fail("the builder never got to its pause: %r" % (child.communicate(),))
+
+    def check_refused(self, running):
+        """Runs into the folder, spelt three ways, while `running` holds it:
+        each is refused with one line and leaves everything as it was."""
+        link = os.path.join(self.temp, "link to out")
+        if not os.path.islink(link):
+            os.symlink(self.out, link)
+        before = self.tree()
+        for out in (self.out, self.out + os.sep, link):
+            with self.subTest(out=out):
+                code, output, err = self.build(out=out)
+                message = "another build is running in " + out
+                self.assertEqual((code, err), (1, "build failed: " + message + "\n"))
+                self.assertEqual(output, "== validate\nerror: " + message + "\n")
+        self.assertEqual(self.tree(), before)
+        self.assertIsNone(running.poll(), "the running build ended before the second one was refused")
+
+    def test_a_second_build_is_refused_while_one_runs_and_a_killed_one_blocks_nothing(self):
+        # The first run waits with its package staged and the install begun,
+        # where a second run's disc step would have emptied its stage.
+        paused, resume = os.path.join(self.temp, "paused"), os.path.join(self.temp, "resume")
+        first = self.start(DM_TEST_WAIT_AT="install-moved-aside", DM_TEST_PAUSE_FILE=paused,
+                           DM_TEST_RESUME_FILE=resume)
+        self.wait_for(paused, first)
+        self.check_refused(first)
+        write(resume, "")
+        output, err = first.communicate(timeout=120)
+        self.assertEqual((first.returncode, err), (0, ""), output)
+        self.assertIn("verify ok", self.log())
+        self.assertTrue(os.access(self.installed(GAME), os.X_OK))
+        self.assertFalse(any("another build is running" in line for line in self.log()))
+        self.assertTrue(os.path.isfile(os.path.join(self.out, ".dm-build", "build.lock")))
+
+        # A build killed in the middle of its install holds the folder until
+        # it dies, and not a moment longer.
+        killed_at = os.path.join(self.temp, "killed")
+        killed = self.start(DM_TEST_PAUSE_AT="install-carried", DM_TEST_PAUSE_FILE=killed_at)
+        self.wait_for(killed_at, killed)
+        self.check_refused(killed)
+        killed.send_signal(signal.SIGKILL)
+        killed.communicate()
+        self.build_ok()
+        self.assertTrue(os.access(self.installed(GAME), os.X_OK))
+
+
 if __name__ == "__main__":
     BUILDER, RECOMP, GDI, KIT = (os.path.abspath(a) for a in sys.argv[1:5])
     del sys.argv[1:5]

@@ -28,6 +28,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -174,7 +175,7 @@ class WindowsPipeline(unittest.TestCase):
         self.assertEqual(read(self.installed("data", "files", "1ST_READ.BIN")), read(boot))
         self.assertEqual(sorted(os.listdir(self.out)), [".dm-build", "Duskmere"])
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, ".dm-build"))),
-                         ["1ST_READ.BIN", "builder.log", "generated"])
+                         ["1ST_READ.BIN", "build.lock", "builder.log", "generated"])
 
     # The runs.
 
@@ -226,6 +227,7 @@ class WindowsPipeline(unittest.TestCase):
         write(self.installed("player-notes.txt"), "gone with the backup")
         started = time.monotonic()
         builder, held = self.builder_waiting_once_moved_aside("2", "--progresso-launcher", "--saves-documentos")
+        self.second_builder_is_refused(builder)
         # The stage folder itself, opened without delete sharing: Wine's rename
         # of a folder ignores handles on the files inside it (Windows does not),
         # but not a handle on the folder.
@@ -273,6 +275,19 @@ class WindowsPipeline(unittest.TestCase):
         self.assertFalse(os.path.exists(self.installed("player-notes.txt")))
         self.assertEqual(read(self.installed("instalacao.toml")), SAVES_DOCUMENTS.encode("ascii"))
 
+    def second_builder_is_refused(self, running):
+        """Another dm-builder.exe into the folder while `running` builds there:
+        refused with one line, the running build's log untouched."""
+        log = os.path.join(self.out, ".dm-build", "builder.log")
+        log_before = read(log)
+        refused = self.builder()
+        out, err = refused.communicate(timeout=300)
+        message = "another build is running in " + win(self.out)
+        self.assertEqual((refused.returncode, err), (1, "build failed: " + message + "\n"))
+        self.assertEqual(out.splitlines(), ["== validate", "error: " + message])
+        self.assertEqual(read(log), log_before)
+        self.assertIsNone(running.poll(), "the running build ended before the second one was refused")
+
     def third_run_held_for_the_whole_run(self):
         """Run three: the stage held open from the moment it is to move into
         place until long after the install's attempts end. The run fails with
@@ -285,11 +300,25 @@ class WindowsPipeline(unittest.TestCase):
         command, env = self.wine("hold-open", win(stage), "20", win(held))
         started = time.monotonic()
         locker = subprocess.Popen(command, env=env)
-        out, err = builder.communicate(timeout=600)
-        # The builder's 21 attempts take about ten seconds; under Wine its
-        # exit comes only once the hold ends.
-        print("third run: the builder ended %.1f s into a hold of 20 s" % (time.monotonic() - started),
-              file=sys.stderr)
+        # The builder's 21 attempts take about ten seconds. Once it has said
+        # why it failed it ends, and its output closes, while the stage is
+        # still held: nothing of the builder (nor of Wine) waits for the hold.
+        output = []
+        reader = threading.Thread(target=lambda: output.append(builder.stdout.read()))
+        reader.start()
+        err = builder.stderr.readline()
+        said = time.monotonic()
+        builder.wait(timeout=120)
+        err += builder.stderr.read()
+        reader.join(timeout=120)
+        closed = time.monotonic()
+        builder.stdout.close()
+        builder.stderr.close()
+        still_held = os.path.exists(held)
+        out = output[0] if output else ""
+        print("third run: the builder said why %.1f s into a hold of 20 s; it ended and its output closed %.1f s later"
+              % (said - started, closed - said), file=sys.stderr)
+        self.assertTrue(still_held, "the builder's end waited for the held stage to be let go")
         self.assertEqual(locker.wait(timeout=120), 0)
         prefix = "build failed: cannot move the package into place: "
         self.assertEqual(builder.returncode, 1, out)
