@@ -65,7 +65,7 @@ game() {
 
 # About 470 bytes of .text per function at -O0; a fifth more than that for
 # the first build, doubled until it is enough.
-count=$((target / 470 * 6 / 5 + 64))
+count=$((target * 6 / (470 * 5) + 64))
 while :; do
   sources "$out/fit/src" "$count"
   game "$out/fit/src" "$out/fit/1ST_READ.BIN"
@@ -92,6 +92,7 @@ text=$("${CC%gcc}size" -A "$out/1ST_READ.elf" | awk '$1 == ".text" { print $2 }'
 boot=$(wc -c < "$out/1ST_READ.BIN")
 {
   echo "seed $seed"
+  echo "size_kib $size"
   echo "functions $fitted"
   echo "text $text"
   echo "boot_size $boot"
