@@ -36,8 +36,8 @@
 #   ZIG_FOLDER  where tools/fetch-test-zig.sh puts the real Zig (default
 #               build/zig-test; fetched when missing)
 #   DIFF        1: first compare the large test program under qemu-sh4 with its
-#               recompiled build (tests/sh4/build-recompiled.sh, DIFF_CXX,
-#               default clang++)
+#               recompiled build (tests/sh4/build-recompiled.sh with DIFF_CXX,
+#               default clang++, at SH4_LEVEL, default the players' level)
 set -eu
 if [ $# -gt 1 ]; then
   echo "usage: $0 [WORK]" >&2
@@ -146,6 +146,7 @@ once() {
   shift
   rm -rf "$work/out-$name" "$work/cache-$name"
   : > "$work/$name.time"
+  start=$(date +%s.%N)
   # shellcheck disable=SC2086 # JOBS is one number or nothing
   env XDG_CACHE_HOME="$work/cache-$name" DM_BUILDER_CACHE="$work/compiler" \
     ZIG_GLOBAL_CACHE_DIR="$work/zig-cache" ZIG_LOCAL_CACHE_DIR="$work/zig-cache" \
@@ -159,6 +160,7 @@ for line in sys.stdin:
     sys.stdout.write("%.3f %s" % (time.monotonic() - start, line))
 sys.stdout.write("%.3f == (end)\n" % (time.monotonic() - start))
 ' > "$work/$name.log"
+  wall=$(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start }")
   if ! grep -q "== done" "$work/$name.log"; then
     echo "$name: the build did not finish; its last lines:" >&2
     tail -n 20 "$work/$name.log" >&2
@@ -167,10 +169,9 @@ sys.stdout.write("%.3f == (end)\n" % (time.monotonic() - start))
   report "$name"
 }
 
-# report NAME: the figures of one run.
+# report NAME: the figures of one run ($wall: its wall seconds).
 report() {
   name=$1
-  wall=$(awk '$2 == "==" { t = $1 } END { printf "%.1f", t }' "$work/$name.log")
   echo "$name: $wall s wall to an installed, verified game"
   awk '$2 == "==" { if (step != "") printf "%s %.1f s, ", step, $1 - at; step = $3; at = $1 }
        END { print "" }' "$work/$name.log" | sed 's/, $//; s/^/  steps: /'
@@ -194,8 +195,8 @@ report() {
     }' "$work/$name.time"
   # The installed game against qemu-sh4: the same program, so the same report.
   game=$work/out-$name/Duskmere/Duskmere
-  if "$game" --verify --mute > "$work/$name.game.txt" 2>&1 &&
-    grep -v "^verify ok" "$work/$name.game.txt" | cmp -s - "$qemu_report"; then
+  if "$game" --verify --mute > "$work/$name.game.txt" 2> "$work/$name.game.err" &&
+    grep -E "^(group|walk|checksum) " "$work/$name.game.txt" | cmp -s - "$qemu_report"; then
     echo "  the installed game's report matches qemu-sh4's ($(tail -n 1 "$qemu_report"))"
   else
     echo "  the installed game's report DIFFERS from qemu-sh4's (see $work/$name.game.txt)"
