@@ -155,11 +155,13 @@ once() {
     "$builder/console/dm-builder" --disc "$disc/large.gdi" --out "$work/out-$name" --kit "$root/kit" \
     --recomp "$recomp" "$@" 2>&1 | python3 -u -c '
 import sys, time
-start = time.monotonic()
+# Seconds since the shell started the builder: on a loaded machine Python
+# may start after the builder has written its first steps.
+start = float(sys.argv[1])
 for line in sys.stdin:
-    sys.stdout.write("%.3f %s" % (time.monotonic() - start, line))
-sys.stdout.write("%.3f == (end)\n" % (time.monotonic() - start))
-' > "$work/$name.log"
+    sys.stdout.write("%.3f %s" % (time.time() - start, line))
+sys.stdout.write("%.3f == (end)\n" % (time.time() - start))
+' "$start" > "$work/$name.log"
   wall=$(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $start }")
   if ! grep -q "== done" "$work/$name.log"; then
     echo "$name: the build did not finish; its last lines:" >&2
