@@ -425,8 +425,16 @@ def fit(elf, target, nm):
     headers = subprocess.run([nm.replace("-nm", "-size"), "-A", elf], check=True, capture_output=True,
                              text=True).stdout
     text = next(int(line.split()[1]) for line in headers.splitlines() if line.startswith(".text "))
-    fixed = text - sum(sizes.values())
-    total = fixed
+    return smallest_count(sizes, text, target)
+
+
+def smallest_count(sizes, text, target):
+    """sizes: function index to its bytes in a build whose .text is text;
+    the smallest count of functions (a prefix) whose .text reaches target,
+    or None when all of them do not."""
+    if sorted(sizes) != list(range(len(sizes))):
+        raise SystemExit("generate.py: the build's functions are not numbered 0 to %d" % (len(sizes) - 1))
+    total = text - sum(sizes.values())
     for i in range(len(sizes)):
         total += sizes[i]
         if total >= target:
