@@ -30,7 +30,8 @@
 # Environment:
 #   SIZE        the boot file's .text in KiB (default 1024; 64 for a quick check)
 #   SEED        the large program's seed (default 1)
-#   COMPILERS   any of g++, clang++, zig (default "g++ clang++ zig")
+#   COMPILERS   any of g++, clang++, zig (default "g++ clang++ zig"; empty:
+#               none, for the differential check alone)
 #   JOBS        compiler processes at once (CMAKE_BUILD_PARALLEL_LEVEL; default
 #               unset: Ninja's own choice, as players get)
 #   ZIG_FOLDER  where tools/fetch-test-zig.sh puts the real Zig (default
@@ -47,7 +48,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:-$root/build/bench-pipeline}
 size=${SIZE:-1024}
 seed=${SEED:-1}
-compilers=${COMPILERS:-g++ clang++ zig}
+compilers=${COMPILERS-g++ clang++ zig}
 zig_folder=${ZIG_FOLDER:-$root/build/zig-test}
 for c in $compilers; do
   case $c in g++|clang++|zig) ;; *) echo "$0: COMPILERS takes g++, clang++ and zig, not $c" >&2; exit 2 ;; esac
