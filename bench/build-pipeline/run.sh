@@ -26,7 +26,8 @@
 # Usage: bench/build-pipeline/run.sh [WORK]
 #   WORK        folder for everything it builds (default build/bench-pipeline);
 #               the builder's build folder (WORK/builder) and the disc
-#               (WORK/disc-<size>-<seed>) are kept for the next run
+#               (WORK/disc-<size>-<seed>) are kept for the next run (remove
+#               the disc's folder after changing samples/large)
 # Environment:
 #   SIZE        the boot file's .text in KiB (default 1024; 64 for a quick check)
 #   SEED        the large program's seed (default 1)
