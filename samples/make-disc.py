@@ -29,21 +29,25 @@ DATA_FILES = ("FONT.BIN", "TITLE.BIN")
 BOOTSTRAP_SIZE = 16 * 2048
 
 
-def bootstrap():
-    """The 16 bootstrap sectors: text fields describing the disc, the boot
-    file's name at byte 96, zeros after."""
-    fields = [
-        (0, "MOTHMERE SAMPLE DISC"),
-        (32, "SAMPLE-0001 V1.000"),
-        (64, "SELF-MADE SAMPLE"),
-        (96, BOOT_NAME),
-        (112, "MOTHMERE - A NIGHT ON THE MERE"),
-    ]
+def bootstrap_sectors(fields):
+    """The 16 bootstrap sectors: the text fields (offset, text) describing
+    the disc, the boot file's name among them at byte 96, zeros after."""
     data = bytearray(BOOTSTRAP_SIZE)
     for offset, text in fields:
         width = 16 if offset == 96 else 32
         data[offset:offset + width] = text.encode("ascii").ljust(width, b" ")
     return bytes(data)
+
+
+def bootstrap():
+    """The sample disc's bootstrap."""
+    return bootstrap_sectors([
+        (0, "MOTHMERE SAMPLE DISC"),
+        (32, "SAMPLE-0001 V1.000"),
+        (64, "SELF-MADE SAMPLE"),
+        (96, BOOT_NAME),
+        (112, "MOTHMERE - A NIGHT ON THE MERE"),
+    ])
 
 
 def stage_files(root):

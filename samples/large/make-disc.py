@@ -11,34 +11,33 @@ and with --chd also large.chd.
 """
 
 import argparse
+import importlib.util
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE_GDI = os.path.join(HERE, "..", "..", "tools", "make-gdi.py")
-BOOT_NAME = "1ST_READ.BIN"
+
+
+def load_sample_disc():
+    """The sample disc's script, whose bootstrap and command runner serve here too."""
+    spec = importlib.util.spec_from_file_location("sample_make_disc", os.path.join(HERE, "..", "make-disc.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+SAMPLE = load_sample_disc()
+BOOT_NAME = SAMPLE.BOOT_NAME
+run = SAMPLE.run
 
 
 def bootstrap():
-    """The 16 bootstrap sectors: the disc's text fields, the boot file's name
-    at byte 96, zeros after."""
-    fields = [(0, "DUSKMERE LARGE TEST DISC"), (32, "LARGE-0001 V1.000"), (64, "SELF-MADE BENCHMARK"),
-              (96, BOOT_NAME), (112, "GENERATED SH-4 PROGRAM")]
-    data = bytearray(16 * 2048)
-    for offset, text in fields:
-        width = 16 if offset == 96 else 32
-        data[offset:offset + width] = text.encode("ascii").ljust(width, b" ")
-    return bytes(data)
-
-
-def run(command):
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    if result.returncode != 0:
-        sys.stderr.write(result.stdout.decode(errors="replace"))
-        raise SystemExit("make-disc.py: %s failed" % os.path.basename(command[0]))
+    """The large disc's bootstrap: its own text fields, the boot file's name at byte 96."""
+    return SAMPLE.bootstrap_sectors([(0, "DUSKMERE LARGE TEST DISC"), (32, "LARGE-0001 V1.000"),
+                                     (64, "SELF-MADE BENCHMARK"), (96, BOOT_NAME), (112, "GENERATED SH-4 PROGRAM")])
 
 
 def main():
