@@ -8,7 +8,12 @@
 # The generated text is compiled unchanged. The translator writes each part
 # twice: part_<k>.cpp, the text that any runtime accepts, and
 # fast/part_<k>.cpp, the same translation framed for speed (pages of 512
-# bytes, gotos inside a page, no stop tests; fast/form.txt names its form).
+# bytes, gotos inside a page, no stop tests, and a case only at the
+# positions where control can enter a page from elsewhere: the rest are
+# reached by falling through, so the compiler sees long runs of code;
+# fast/form.txt names its form). A block from a position without a case
+# (a destination that the translator could not see) runs through the
+# specified text in the part's stop unit, up to its next transfer.
 # A part's unit takes the fast form when the translation has one of the form
 # this kit knows, else the specified file; either way it includes the file
 # inside a namespace of its own that has internal linkage, so that the
@@ -56,7 +61,7 @@ set(DM_FAST_PAGE_BYTES 512)
 # The fast form this kit builds: the translator writes its number into
 # fast/form.txt, and a translation whose fast form has another number (or
 # none) is built from its specified files.
-set(DM_FAST_FORM 1)
+set(DM_FAST_FORM 2)
 
 # The headers that every unit includes, the runtime's relative to the kit
 # folder; builds precompile them (generated.cmake).
@@ -189,7 +194,15 @@ function(dm_generated_unit_text folder k image_bytes form result)
   endforeach()
   dm_generated_unit_includes(headers)
   set(text "// Part ${k} of ${folder}, ${form} form: see generated_units.cmake.\n${headers}")
-  string(APPEND text "namespace {\nnamespace part_${k}_unit {\n"
+  # The fast pages run a block from a position without a case through
+  # runFromNonEntry, which the unit defines over the stop unit's copy of
+  # the specified part.
+  set(non_entry "")
+  if(form STREQUAL "fast")
+    set(non_entry "ZR_SH4_NON_ENTRY(${k})\n")
+  endif()
+  string(APPEND text "ZR_SH4_DECLARE_PART_STOPS(${k})\n"
+    "namespace {\nnamespace part_${k}_unit {\n${non_entry}"
     "#include \"${source}\"\n}\n}\n"
     "${page_loops}"
     "ZR_SH4_PART(${k}, ${first_byte}u, ${part_bytes}u, ${page_size}u${page_list})\n")

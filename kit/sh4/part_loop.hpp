@@ -109,14 +109,30 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
 /// pages (the rest of the arguments, in order) and, for a stop inside the
 /// part, zr_sh4_part_stops_<k> (ZR_SH4_PART_STOPS): see runPart.
 #define ZR_SH4_PART(k, first, bytes, pageBytes, ...)                                                     \
-    void zr_sh4_part_stops_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index,               \
-                               std::uint32_t alias, std::uint32_t stop);                                 \
     namespace dm::image {                                                                                \
     void part_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned, std::uint32_t alias,             \
                   std::uint32_t stop) {                                                                  \
         static constexpr zr::sh4::PageLoop pages[] = {__VA_ARGS__};                                      \
         static constexpr zr::sh4::PartLayout part{(first), (bytes), (pageBytes)};                        \
         zr::sh4::runPart(pages, zr_sh4_part_stops_##k, part, s, bus, alias, stop);                       \
+    }                                                                                                    \
+    }
+/// Declares zr_sh4_part_stops_<k> (ZR_SH4_PART_STOPS), which each part's unit
+/// calls and its stop unit defines.
+#define ZR_SH4_DECLARE_PART_STOPS(k)                                                                     \
+    void zr_sh4_part_stops_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index,               \
+                               std::uint32_t alias, std::uint32_t stop);
+/// Defines runFromNonEntry for the fast pages of part k, which call it for
+/// a position that has no case of its own: one block from there, through
+/// the specified text (zr_sh4_part_stops_<k> with the stop that matches no
+/// position), up to its next transfer; the page's loop then goes on from
+/// where that left s.pc. Written inside the unit's namespace, before the
+/// fast form's text, whose page functions find it there.
+#define ZR_SH4_NON_ENTRY(k)                                                                              \
+    namespace dm::image {                                                                                \
+    ZR_SH4_NOINLINE static void runFromNonEntry(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus,              \
+                                                unsigned index, std::uint32_t alias) {                   \
+        zr_sh4_part_stops_##k(s, bus, index, alias, ~0u);                                                \
     }                                                                                                    \
     }
 /// Defines zr_sh4_part_stops_<k> over `blocks` (a copy of the generated

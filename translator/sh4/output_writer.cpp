@@ -72,6 +72,7 @@ void writePage(std::ostream& os, const PageRows& rows, std::size_t page, std::si
                Frame frame) {
     os << "static void page_" << Dec{page} << (frame == Frame::specified ? kParameters : kFastParameters) << " {\n";
     os << "auto& r = s.r; bool t = s.t();\nswitch (index % " << Dec{pagePositions(frame)} << ") {\n";
+    if (frame == Frame::fast) os << "default: return runFromNonEntry(s, bus, index, alias);\n";
     for (std::size_t position = first; position < end; ++position) writeCaseAt(os, rows, position, frame);
     os << "}\ns.pc = alias + " << Hex{static_cast<std::uint32_t>(end * 2u)} << "; s.set_t(t);\n}\n";
 }
@@ -82,6 +83,7 @@ struct PartStreams {
     std::ostream& fast;
     std::ostream& dynamic;
     CoverageCounters& counters;
+    const EntryPoints& entries;
 };
 
 /// One fast page and the specified pages that it covers, from one decoding
@@ -91,7 +93,7 @@ void writePages(const PartStreams& out, std::span<const std::uint16_t> image, st
     const std::size_t specifiedPositions = pagePositions(Frame::specified);
     const std::size_t first = fastPage * fastPositions;
     const std::size_t end = std::min(first + fastPositions, image.size());
-    const PageRows rows(image, first, end);
+    const PageRows rows(image, first, end, &out.entries);
     for (std::size_t pageFirst = first; pageFirst < end; pageFirst += specifiedPositions) {
         const std::size_t pageEnd = std::min(pageFirst + specifiedPositions, end);
         writePage(out.specified, rows, pageFirst / specifiedPositions, pageFirst, pageEnd, Frame::specified);
@@ -103,7 +105,8 @@ void writePages(const PartStreams& out, std::span<const std::uint16_t> image, st
 }
 
 void writePart(const std::filesystem::path& folder, std::ostream& dispatch, std::ostream& dynamic,
-               std::span<const std::uint16_t> image, std::size_t part, CoverageCounters& counters) {
+               std::span<const std::uint16_t> image, const EntryPoints& entries, std::size_t part,
+               CoverageCounters& counters) {
     const std::size_t first = part * kPartPositions;
     const std::size_t end = std::min(first + kPartPositions, image.size());
     const std::string name = "part_" + std::to_string(part) + ".cpp";
@@ -111,7 +114,7 @@ void writePart(const std::filesystem::path& folder, std::ostream& dispatch, std:
     OutputFile fast(folder / kFastFolder / name);
     specified.stream() << kHeader;
     fast.stream() << kHeader;
-    const PartStreams out{specified.stream(), fast.stream(), dynamic, counters};
+    const PartStreams out{specified.stream(), fast.stream(), dynamic, counters, entries};
     const std::size_t fastPositions = pagePositions(Frame::fast);
     for (std::size_t page = first / fastPositions; page * fastPositions < end; ++page) writePages(out, image, page);
     // The kit defines each part's function over the fast pages itself.
@@ -171,9 +174,10 @@ void writeOutput(std::span<const std::uint16_t> image, const std::filesystem::pa
     dispatch.stream() << kHeader;
     std::filesystem::create_directory(folder / kFastFolder);
     CoverageCounters counters;
+    const EntryPoints entries(image);
     const std::size_t parts = (image.size() + kPartPositions - 1) / kPartPositions;
     for (std::size_t part = 0; part < parts; ++part) {
-        writePart(folder, dispatch.stream(), dynamic.stream(), image, part, counters);
+        writePart(folder, dispatch.stream(), dynamic.stream(), image, entries, part, counters);
     }
     writeRunBlock(dispatch.stream(), image.size(), parts);
     dispatch.close();

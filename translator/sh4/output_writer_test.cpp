@@ -97,10 +97,12 @@ TEST_F(OutputWriterTest, PartAndPageBoundaries) {
         EXPECT_NE(part0.find("case 0: {\nif (stop == 256u) { s.pc = (alias + 0x100u);"), std::string::npos);
         // Position 200 is case 72 of page 1.
         EXPECT_NE(part0.find("case 72: {\nif (stop == 400u) { s.pc = (alias + 0x190u);"), std::string::npos);
-        // The fast form: pages of 256 positions, no stop tests, no part function.
+        // The fast form: pages of 256 positions, no stop tests, no part
+        // function; nothing enters straight nops but at a page's start.
         const std::string fast0 = readFile(folder_ / "fast" / "part_0.cpp");
         EXPECT_EQ(count(fast0, "static void page_"), 32u);
-        EXPECT_EQ(count(fast0, "case 255: {\n}\n"), 32u);
+        EXPECT_EQ(count(fast0, "case "), 32u);
+        EXPECT_EQ(count(fast0, "switch (index % 256) {\ndefault: return runFromNonEntry(s, bus, index, alias);\ncase 0: {\n}\n{\n}\n"), 32u);
         EXPECT_EQ(count(fast0, "stop"), 0u);
         EXPECT_EQ(fs::exists(folder_ / "fast" / "part_1.cpp"), c.parts == 2);
     }
@@ -128,7 +130,9 @@ TEST_F(OutputWriterTest, SecondPartOfOneWord) {
     EXPECT_EQ(readFile(folder_ / "fast" / "part_1.cpp"),
               std::string(kHeader) +
                   "static void page_32(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias) {\n"
-                  "auto& r = s.r; bool t = s.t();\nswitch (index % 256) {\ncase 0: {\n}\n}\ns.pc = alias + 0x4002u; s.set_t(t);\n}\n}\n");
+                  "auto& r = s.r; bool t = s.t();\nswitch (index % 256) {\n"
+                  "default: return runFromNonEntry(s, bus, index, alias);\ncase 0: {\n}\n}\n"
+                  "s.pc = alias + 0x4002u; s.set_t(t);\n}\n}\n");
     const std::string dispatch = file("dispatch.cpp");
     EXPECT_NE(dispatch.find("void part_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"
                             "void part_1(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"
@@ -142,9 +146,10 @@ TEST_F(OutputWriterTest, FastFormOfTheThreeWordImage) {
               std::string(kHeader) +
                   "static void page_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias) {\n"
                   "auto& r = s.r; bool t = s.t();\nswitch (index % 256) {\n"
+                  "default: return runFromNonEntry(s, bus, index, alias);\n"
                   "case 0: {\n    r[1] = static_cast<std::uint32_t>(5);\n}\n"
-                  "case 1: {\nconst std::uint32_t target = s.pr;\ns.pc = target; s.set_t(t); return;\n}\n"
-                  "case 2: {\n}\n}\ns.pc = alias + 0x6u; s.set_t(t);\n}\n}\n");
+                  "{\nconst std::uint32_t target = s.pr;\ns.pc = target; s.set_t(t); return;\n}\n"
+                  "{\n}\n}\ns.pc = alias + 0x6u; s.set_t(t);\n}\n}\n");
     const std::string form = readFile(folder_ / "fast" / "form.txt");
     EXPECT_EQ(form.rfind("form=" + std::to_string(kFastForm) + "\ntranslator=", 0), 0u) << form;
     EXPECT_EQ(form.substr(form.find("translator=") + 11), std::string(kTranslatorIdentity) + "\n");

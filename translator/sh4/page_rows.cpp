@@ -65,8 +65,9 @@ void findTargets(PositionRow& row, std::size_t position) {
 
 } // namespace
 
-PageRows::PageRows(std::span<const std::uint16_t> image, std::size_t first, std::size_t end)
-    : first_(first), end_(end), labelled_(end - first, false) {
+PageRows::PageRows(std::span<const std::uint16_t> image, std::size_t first, std::size_t end,
+                   const EntryPoints* entries)
+    : first_(first), end_(end), entries_(entries), labelled_(end - first, false) {
     const std::size_t rowsEnd = std::min(end + 1, image.size());
     rows_.resize(rowsEnd - first);
     for (std::size_t position = first; position < rowsEnd; ++position) {

@@ -2,6 +2,7 @@
 // The positions of a page decoded once: each word is looked up in the
 // decoding table a single time, and the page scan and both forms of the
 // translation read the rows.
+#include "translator/sh4/entry_points.hpp"
 #include "translator/sh4/opcode_table.hpp"
 
 #include <array>
@@ -42,7 +43,11 @@ bool allowedInDelaySlot(const OpcodeEntry* entry, std::uint16_t w);
 /// the image, of position end, the slot of a transfer at end - 1.
 class PageRows {
 public:
-    PageRows(std::span<const std::uint16_t> image, std::size_t first, std::size_t end);
+    /// With `entries`, the image's entry points, only the page's first
+    /// position and those entries are entered (see entered); without, every
+    /// position is.
+    PageRows(std::span<const std::uint16_t> image, std::size_t first, std::size_t end,
+             const EntryPoints* entries = nullptr);
 
     std::size_t first() const { return first_; }
     std::size_t end() const { return end_; }
@@ -55,6 +60,11 @@ public:
 
     /// A transfer of the page reaches this position of the page by a constant displacement.
     bool labelled(std::size_t position) const { return contains(position) && labelled_[position - first_]; }
+    /// Control may enter the page at this position from outside it, so the
+    /// fast form gives it a case.
+    bool entered(std::size_t position) const {
+        return position == first_ || !entries_ || entries_->contains(position);
+    }
     /// An instruction of the page calls a runtime hook (cache operations,
     /// ldtlb, sleep), which may halt the program.
     bool callsHooks() const { return callsHooks_; }
@@ -62,6 +72,7 @@ public:
 private:
     std::size_t first_;
     std::size_t end_;
+    const EntryPoints* entries_;
     std::vector<PositionRow> rows_;
     std::vector<bool> labelled_;
     bool callsHooks_ = false;

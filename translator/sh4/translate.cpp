@@ -82,7 +82,11 @@ void writeCaseBody(std::ostream& part, const PageRows& rows, std::size_t positio
 void writeCase(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame) {
     const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
     if (frame == Frame::fast && rows.labelled(position)) part << "at_" << Dec{position} << ":\n";
-    part << "case " << Dec{position % pagePositions(frame)} << ": {\n";
+    if (frame == Frame::specified || rows.entered(position)) {
+        part << "case " << Dec{position % pagePositions(frame)} << ": {\n";
+    } else {
+        part << "{\n";
+    }
     if (frame == Frame::specified) {
         part << "if (stop == " << Dec{offset} << "u) { s.pc = " << Pc{offset} << "; s.set_t(t); return; }\n";
     }

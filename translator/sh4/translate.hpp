@@ -23,7 +23,10 @@ enum class Frame : std::uint8_t {
     /// The kit's form for speed: pages of 256 positions; no stop tests (the
     /// kit runs the specified text where a run must stop exactly); a branch
     /// by a constant displacement to a position of its own page is a goto to
-    /// that case's label, and bt and bf fall through when not taken.
+    /// that case's label, and bt and bf fall through when not taken. Only
+    /// the positions that the page's rows say are entered have a case; a
+    /// block from any other position runs through the kit's
+    /// runFromNonEntry, over the specified text.
     fast,
 };
 
