@@ -55,36 +55,42 @@ function(dm_add_translated_code target folder)
   endif()
   # The translated code is a library of its own: its options differ from the
   # target's, and a precompiled header must be built with the options of the
-  # units that use it.
+  # units that use it. The stop units, compiled without optimisation
+  # (generated_units.cmake), are a second library, with a precompiled header
+  # of their own options.
   set(library ${target}_translated)
-  add_library(${library} OBJECT "${folder}/dispatch.cpp" ${units} ${stops})
-  target_link_libraries(${library} PRIVATE zr_sh4_runtime)
+  set(stops_library ${target}_translated_stops)
+  add_library(${library} OBJECT "${folder}/dispatch.cpp" ${units})
+  add_library(${stops_library} OBJECT ${stops})
   if(MSVC)
     if(arg_LEVEL STREQUAL "0")
       set(level /Od)
     else()
       set(level /O2)
     endif()
-    target_compile_options(${library} PRIVATE /w /bigobj ${level})
+    set(common /w /bigobj)
     set(stops_level /Od)
   else()
     # The level also in builds whose own level is -O3: on machine-written
     # code the further passes cost compile time and win no run time.
-    target_compile_options(${library} PRIVATE -w -O${arg_LEVEL})
+    set(level -O${arg_LEVEL})
+    set(common -w)
     # Zig turns the stack protector on at -O0 but links its library only
     # into builds that ask for it.
     set(stops_level -O0 -fno-stack-protector)
   endif()
-  # The stop units, without optimisation (generated_units.cmake), and so
-  # without the precompiled header, which is built for the units' level.
-  set_source_files_properties(${stops} PROPERTIES COMPILE_OPTIONS "${stops_level}" SKIP_PRECOMPILE_HEADERS ON)
+  target_compile_options(${library} PRIVATE ${common} ${level})
+  target_compile_options(${stops_library} PRIVATE ${common} ${stops_level})
   # Every unit includes the same runtime headers, which cost about a second
   # of each unit's compile time; built once, they cost a tenth of that, on
   # compilers that can build them once (see precompiled_headers.cmake).
   dm_precompiled_headers_supported(precompile)
-  if(precompile AND NOT arg_TRANSLATED_IN_BUILD)
-    dm_generated_unit_header_files("${DM_KIT_DIR}" headers)
-    target_precompile_headers(${library} PRIVATE ${headers})
-  endif()
-  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
+  foreach(lib IN ITEMS ${library} ${stops_library})
+    target_link_libraries(${lib} PRIVATE zr_sh4_runtime)
+    if(precompile AND NOT arg_TRANSLATED_IN_BUILD)
+      dm_generated_unit_header_files("${DM_KIT_DIR}" headers)
+      target_precompile_headers(${lib} PRIVATE ${headers})
+    endif()
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+  endforeach()
 endfunction()

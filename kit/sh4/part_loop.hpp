@@ -109,6 +109,7 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
 /// pages (the rest of the arguments, in order) and, for a stop inside the
 /// part, zr_sh4_part_stops_<k> (ZR_SH4_PART_STOPS): see runPart.
 #define ZR_SH4_PART(k, first, bytes, pageBytes, ...)                                                     \
+    ZR_SH4_DECLARE_PART_STOPS(k)                                                                         \
     namespace dm::image {                                                                                \
     void part_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned, std::uint32_t alias,             \
                   std::uint32_t stop) {                                                                  \

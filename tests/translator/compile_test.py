@@ -3,7 +3,8 @@
 images with the real dm-recomp, then compiles every generated file against
 the kit's runtime headers alone with warnings on: every specified file, and
 the fast form of the random images (whose page functions the kit's units
-call, so on their own they are unused). Fails on any compile error and on
+call, so on their own they are unused, and which call runFromNonEntry, which
+each unit defines before them: declared here by a prelude). Fails on any compile error and on
 any warning outside the kinds that the fixed text of the generated code
 carries by design (cases fall through into the next case; page functions that
 touch no register or no memory leave r or bus unused)."""
@@ -38,8 +39,19 @@ def read_coverage(folder):
     return values
 
 
-def compile_one(cxx, kit, source):
+# What a part's unit puts before the fast form's text: the function that its
+# pages call for a position without a case.
+FAST_PRELUDE = """#include "sh4/image.hpp"
+namespace dm::image {
+void runFromNonEntry(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index, std::uint32_t alias);
+}
+"""
+
+
+def compile_one(cxx, kit, source, prelude):
     command = [cxx, "-std=c++20", "-O0", "-Wall", "-Wextra", "-fno-diagnostics-show-caret", "-I", kit, "-c", source, "-o", source + ".o"]
+    if os.sep + "fast" + os.sep in source:
+        command[1:1] = ["-include", prelude]
     result = subprocess.run(command, capture_output=True, text=True)
     return source, result.returncode, result.stderr
 
@@ -60,6 +72,9 @@ def main():
         rng = random.Random(seed)
         images[f"random_{seed}"] = [rng.randrange(65536) for _ in range(count)]
 
+    prelude = os.path.join(options.work, "fast_prelude.hpp")
+    with open(prelude, "w", encoding="ascii") as f:
+        f.write(FAST_PRELUDE)
     sources = []
     ok = True
     for name, words in images.items():
@@ -85,7 +100,7 @@ def main():
     started = time.monotonic()
     warnings = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        for source, code, stderr in pool.map(lambda s: compile_one(options.cxx, options.kit, s), sources):
+        for source, code, stderr in pool.map(lambda s: compile_one(options.cxx, options.kit, s, prelude), sources):
             if code != 0:
                 print(f"FAIL {source} does not compile:\n" + "\n".join(stderr.splitlines()[:40]))
                 ok = False
