@@ -75,9 +75,23 @@ function(dm_add_translated_code target folder)
     # code the further passes cost compile time and win no run time.
     set(level -O${arg_LEVEL})
     set(common -w)
+    # GCC's straight-line vectoriser joins the stores of neighbouring SH-4
+    # registers into one vector store, which the next load of one of them
+    # then waits on: in the fast form's long runs of code that made a
+    # sorting loop half as slow again.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      list(APPEND level -fno-tree-slp-vectorize)
+    endif()
     # Zig turns the stack protector on at -O0 but links its library only
     # into builds that ask for it.
     set(stops_level -O0 -fno-stack-protector)
+    # Zig's -O0 also turns on its own traps for undefined behaviour, which
+    # triple a stop unit's compile time and double its memory; a build
+    # that asks for sanitizers itself keeps them.
+    get_directory_property(directory_options COMPILE_OPTIONS)
+    if(NOT "${directory_options} ${CMAKE_CXX_FLAGS}" MATCHES "-fsanitize=")
+      list(APPEND stops_level -fno-sanitize=all)
+    endif()
   endif()
   target_compile_options(${library} PRIVATE ${common} ${level})
   target_compile_options(${stops_library} PRIVATE ${common} ${stops_level})
