@@ -99,10 +99,10 @@ function(dm_add_translated_code target folder)
   # of each unit's compile time; built once, they cost a tenth of that, on
   # compilers that can build them once (see precompiled_headers.cmake).
   dm_precompiled_headers_supported(precompile)
+  dm_generated_unit_header_files("${DM_KIT_DIR}" headers)
   foreach(lib IN ITEMS ${library} ${stops_library})
     target_link_libraries(${lib} PRIVATE zr_sh4_runtime)
     if(precompile AND NOT arg_TRANSLATED_IN_BUILD)
-      dm_generated_unit_header_files("${DM_KIT_DIR}" headers)
       target_precompile_headers(${lib} PRIVATE ${headers})
     endif()
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)

@@ -4,10 +4,10 @@ images with the real dm-recomp, then compiles every generated file against
 the kit's runtime headers alone with warnings on: every specified file, and
 the fast form of the random images (whose page functions the kit's units
 call, so on their own they are unused, and which call runFromNonEntry, which
-each unit defines before them: declared here by a prelude). Fails on any compile error and on
-any warning outside the kinds that the fixed text of the generated code
-carries by design (cases fall through into the next case; page functions that
-touch no register or no memory leave r or bus unused)."""
+each unit defines before them: declared here by a prelude). Fails on any
+compile error and on any warning outside the kinds that the fixed text of
+the generated code carries by design (cases fall through into the next case;
+page functions that touch no register or no memory leave r or bus unused)."""
 import argparse
 import concurrent.futures
 import os

@@ -1,5 +1,7 @@
 #include "translator/sh4/entry_points.hpp"
 
+#include "translator/sh4/opcode_table.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -21,9 +23,6 @@ constexpr std::size_t kTableEntries = 1024;
 constexpr std::size_t kAnchors = 16;
 constexpr std::size_t kCandidates = 4;
 
-std::ptrdiff_t signed8(std::uint16_t w) { return static_cast<std::int8_t>(w & 0xFFu); }
-std::ptrdiff_t signed12(std::uint16_t w) { return ((w & 0xFFFu) ^ 0x800u) - std::ptrdiff_t{0x800}; }
-unsigned fieldN(std::uint16_t w) { return (w >> 8) & 0xFu; }
 
 bool isTransfer(std::uint16_t w) {
     const unsigned top = w >> 12;
@@ -75,11 +74,11 @@ private:
 // with from a constant pool just before it, if it was.
 std::optional<std::uint32_t> calledConstant(std::span<const std::uint16_t> image, std::size_t position) {
     const ImageWords words(image);
-    const unsigned n = fieldN(image[position]);
+    const unsigned n = splitOperands(image[position]).n;
     for (std::size_t q = position; q-- > 0 && position - q <= kLookBack;) {
         const std::uint16_t w = image[q];
         if (isTransfer(w)) return std::nullopt;
-        if ((w & 0xF000u) != 0xD000u || fieldN(w) != n) continue;
+        if ((w & 0xF000u) != 0xD000u || splitOperands(w).n != n) continue;
         const std::size_t pool = pcRelativeLong(q, w);
         if (!words.holds(pool, 4)) return std::nullopt;
         return words.read32(pool);
@@ -119,10 +118,10 @@ EntryPoints::EntryPoints(std::span<const std::uint16_t> image) : entries_(image.
         const std::uint16_t w = image[p];
         const unsigned top = w >> 12;
         if ((w & 0xF900u) == 0x8900u) {  // bt, bf, bt/s, bf/s
-            add(p + 2u + static_cast<std::size_t>(signed8(w)));
+            add(p + 2u + static_cast<std::size_t>(splitOperands(w).imm8));
             if (w & 0x0400u) add(p + 2u);
         } else if (top == 0xA || top == 0xB) {  // bra, bsr
-            add(p + 2u + static_cast<std::size_t>(signed12(w)));
+            add(p + 2u + static_cast<std::size_t>(splitOperands(w).disp12));
             if (top == 0xB) add(p + 2u);
         } else if ((w & 0xF0FFu) == 0x0003u) {  // bsrf
             add(p + 2u);
@@ -194,8 +193,10 @@ std::optional<std::uint32_t> inferLoadBase(std::span<const std::uint16_t> image,
         i = j;
     }
     const std::size_t tried = std::min(kCandidates, tallies.size());
-    std::partial_sort(tallies.begin(), tallies.begin() + static_cast<std::ptrdiff_t>(tried), tallies.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    const auto moreVotes = [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    };
+    std::partial_sort(tallies.begin(), tallies.begin() + static_cast<std::ptrdiff_t>(tried), tallies.end(), moreVotes);
     std::optional<std::uint32_t> best;
     std::size_t bestHits = 0;
     for (std::size_t i = 0; i < tried; ++i) {
