@@ -11,8 +11,13 @@
 #include <string>
 #include <type_traits>
 
-// Forces inlining of the bus's RAM path into the translated code.
-#if defined(__GNUC__)
+// Forces inlining of the bus's RAM path into the translated code. Not in a
+// build without optimisation (the stop units): there each inlined copy stays
+// as written, every access spills its temporaries, and GCC took twice as
+// long over a part as with calls.
+#if defined(__GNUC__) && !defined(__OPTIMIZE__)
+#define ZR_SH4_INLINE inline
+#elif defined(__GNUC__)
 #define ZR_SH4_INLINE [[gnu::always_inline]] inline
 #elif defined(_MSC_VER)
 #define ZR_SH4_INLINE __forceinline
