@@ -4,6 +4,7 @@
 include_guard(GLOBAL)
 include("${CMAKE_CURRENT_LIST_DIR}/generated_units.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/zig_front_end.cmake")
 
 # The kit's folder (the include root of the runtime's headers).
 get_filename_component(DM_KIT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
@@ -98,12 +99,17 @@ function(dm_add_translated_code target folder)
   # Every unit includes the same runtime headers, which cost about a second
   # of each unit's compile time; built once, they cost a tenth of that, on
   # compilers that can build them once (see precompiled_headers.cmake).
+  # Zig's driver builds none; the kit then runs Zig's Clang itself
+  # (zig_front_end.cmake).
   dm_precompiled_headers_supported(precompile)
+  dm_zig_front_end(zig)
   dm_generated_unit_header_files("${DM_KIT_DIR}" headers)
   foreach(lib IN ITEMS ${library} ${stops_library})
     target_link_libraries(${lib} PRIVATE zr_sh4_runtime)
     if(precompile AND NOT arg_TRANSLATED_IN_BUILD)
       target_precompile_headers(${lib} PRIVATE ${headers})
+    elseif(zig AND NOT arg_TRANSLATED_IN_BUILD)
+      dm_zig_translated_library(${lib} ${headers})
     endif()
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
   endforeach()

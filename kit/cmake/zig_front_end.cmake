@@ -1,0 +1,68 @@
+# The translated code's compiles with the portable compiler, Zig: each one
+# runs Zig's own Clang straight (zig_cc1_launcher.cmake), and a library's
+# units read a precompiled header of the runtime headers, built by the same
+# Clang with the library's own options. Through "zig c++" a part's unit took
+# 7.1 s and its stop unit 3.6 s; this way 4.5 and 1.5 s.
+#
+# dm_zig_front_end(<result variable>)
+#   ON when the C++ compiler is Zig's "zig c++" and the script can run its
+#   Clang: no ';' in the compiler's, the kit's or the build folder's path,
+#   which CMake's lists would split.
+# dm_zig_translated_library(<library> <headers>...)
+#   puts the launcher in front of the library's compiles, after any launcher
+#   the build already has (CMAKE_CXX_COMPILER_LAUNCHER), and gives its units
+#   a precompiled header of <headers>, built with the library's options.
+include_guard(GLOBAL)
+
+set(DM_ZIG_CC1_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/zig_cc1_launcher.cmake")
+
+function(dm_zig_front_end result)
+  get_filename_component(program "${CMAKE_CXX_COMPILER}" NAME_WE)
+  set(zig OFF)
+  if(program STREQUAL "zig" AND CMAKE_CXX_COMPILER_ARG1 MATCHES "^ *c\\+\\+( |$)")
+    set(zig ON)
+    foreach(path IN ITEMS "${CMAKE_CXX_COMPILER}" "${CMAKE_BINARY_DIR}" "${DM_ZIG_CC1_LAUNCHER}")
+      string(FIND "${path}" ";" semicolon)
+      if(NOT semicolon EQUAL -1)
+        set(zig OFF)
+      endif()
+    endforeach()
+  endif()
+  set(${result} ${zig} PARENT_SCOPE)
+endfunction()
+
+function(dm_zig_translated_library library)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${library}_zig_pch")
+  set(text "")
+  foreach(header IN LISTS ARGN)
+    if(header MATCHES "^<")
+      string(APPEND text "#include ${header}\n")
+    else()
+      string(APPEND text "#include \"${header}\"\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT "${folder}/headers.cpp" CONTENT "${text}" @ONLY)
+  set(launcher ${CMAKE_CXX_COMPILER_LAUNCHER} "${CMAKE_COMMAND}")
+
+  # The header, compiled as an object library of one source whose object is
+  # the precompiled header: so it gets exactly the library's compile command.
+  set(pch_library ${library}_zig_pch)
+  add_library(${pch_library} OBJECT "${folder}/headers.cpp")
+  get_target_property(options ${library} COMPILE_OPTIONS)
+  target_compile_options(${pch_library} PRIVATE ${options})
+  target_link_libraries(${pch_library} PRIVATE zr_sh4_runtime)
+  set_target_properties(${pch_library} PROPERTIES
+    CXX_COMPILER_LAUNCHER "${launcher};-DDM_EMIT_PCH=ON;-P;${DM_ZIG_CC1_LAUNCHER};--")
+
+  # A copy at a path of the kit's choosing, which the units depend on.
+  set(pch "${folder}/headers.pch")
+  add_custom_command(OUTPUT "${pch}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_OBJECTS:${pch_library}>" "${pch}"
+    DEPENDS "$<TARGET_OBJECTS:${pch_library}>" VERBATIM)
+  target_sources(${library} PRIVATE "${pch}")
+  get_target_property(sources ${library} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${library} PROPERTIES OBJECT_DEPENDS "${pch}")
+  set_target_properties(${library} PROPERTIES
+    CXX_COMPILER_LAUNCHER "${launcher};-DDM_INCLUDE_PCH=${pch};-P;${DM_ZIG_CC1_LAUNCHER};--")
+endfunction()
