@@ -2,16 +2,21 @@
 # runs Zig's own Clang straight (zig_cc1_launcher.cmake), and a library's
 # units read a precompiled header of the runtime headers, built by the same
 # Clang with the library's own options. Through "zig c++" a part's unit took
-# 7.1 s and its stop unit 3.6 s; this way 4.5 and 1.5 s.
+# 7.1 s and its stop unit 3.6 s; this way 4.5 and 1.5 s. The kit's own
+# sources run Zig's Clang straight as well (a second and a half less each).
 #
 # dm_zig_front_end(<result variable>)
 #   ON when the C++ compiler is Zig's "zig c++" and the script can run its
 #   Clang: no ';' in the compiler's, the kit's or the build folder's path,
 #   which CMake's lists would split.
+# dm_zig_launch_all()
+#   (a macro) puts the launcher in front of every C and C++ compile of the
+#   targets that the calling folder and those below it define from then on,
+#   after any launcher the build already has.
 # dm_zig_translated_library(<library> <headers>...)
 #   puts the launcher in front of the library's compiles, after any launcher
-#   the build already has (CMAKE_CXX_COMPILER_LAUNCHER), and gives its units
-#   a precompiled header of <headers>, built with the library's options.
+#   the build already has, and gives its units a precompiled header of
+#   <headers>, built with the library's options.
 include_guard(GLOBAL)
 
 set(DM_ZIG_CC1_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/zig_cc1_launcher.cmake")
@@ -31,6 +36,24 @@ function(dm_zig_front_end result)
   set(${result} ${zig} PARENT_SCOPE)
 endfunction()
 
+# The launcher the build had before dm_zig_launch_all.
+function(dm_zig_outer_launcher result)
+  if(DEFINED DM_ZIG_OUTER_LAUNCHER)
+    set(${result} "${DM_ZIG_OUTER_LAUNCHER}" PARENT_SCOPE)
+  else()
+    set(${result} "${CMAKE_CXX_COMPILER_LAUNCHER}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+macro(dm_zig_launch_all)
+  dm_zig_outer_launcher(DM_ZIG_OUTER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${DM_ZIG_OUTER_LAUNCHER} "${CMAKE_COMMAND}" -P "${DM_ZIG_CC1_LAUNCHER}" --)
+  get_filename_component(dm_zig_c_program "${CMAKE_C_COMPILER}" NAME_WE)
+  if(dm_zig_c_program STREQUAL "zig")
+    set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endmacro()
+
 function(dm_zig_translated_library library)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${library}_zig_pch")
   set(text "")
@@ -42,7 +65,8 @@ function(dm_zig_translated_library library)
     endif()
   endforeach()
   file(CONFIGURE OUTPUT "${folder}/headers.cpp" CONTENT "${text}" @ONLY)
-  set(launcher ${CMAKE_CXX_COMPILER_LAUNCHER} "${CMAKE_COMMAND}")
+  dm_zig_outer_launcher(outer)
+  set(launcher ${outer} "${CMAKE_COMMAND}")
 
   # The header, compiled as an object library of one source whose object is
   # the precompiled header: so it gets exactly the library's compile command.
