@@ -19,7 +19,8 @@ set(DM_TRANSLATED_CODE_LEVEL 2)
 #
 # LEVEL is the optimisation level of the translated code, by default the
 # players' (DM_TRANSLATED_CODE_LEVEL); tests that check behaviour, not speed,
-# take 0, which compiles several times faster.
+# take 0, which compiles several times faster. With GCC, level 2 is -O1
+# with type-based alias analysis (see below).
 #
 # Without TRANSLATED_IN_BUILD the translation is there when the project is
 # configured: the units are written then, into the build folder, and are
@@ -76,11 +77,20 @@ function(dm_add_translated_code target folder)
     # code the further passes cost compile time and win no run time.
     set(level -O${arg_LEVEL})
     set(common -w)
-    # GCC's straight-line vectoriser joins the stores of neighbouring SH-4
-    # registers into one vector store, which the next load of one of them
-    # then waits on: in the fast form's long runs of code that made a
-    # sorting loop half as slow again.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC's level 2 is -O1 with type-based alias analysis, which -O1
+      # leaves out: the register file and RAM have types of their own, so
+      # that the registers stay in host registers across guest stores. The
+      # rest of -O2 cost a third of a unit's compile time and won little
+      # (bench/sh4, GCC 12: 3.7x, 2.5x and 2.0x qemu-sh4's speed against
+      # 4.7x, 2.6x and 2.1x; plain -O1 gave 1.4x on the ordinary program).
+      if(arg_LEVEL STREQUAL "2")
+        set(level -O1 -fstrict-aliasing)
+      endif()
+      # GCC's straight-line vectoriser joins the stores of neighbouring
+      # SH-4 registers into one vector store, which the next load of one of
+      # them then waits on: in the fast form's long runs of code that made
+      # a sorting loop half as slow again.
       list(APPEND level -fno-tree-slp-vectorize)
     endif()
     # Zig turns the stack protector on at -O0 but links its library only
