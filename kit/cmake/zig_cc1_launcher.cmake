@@ -1,8 +1,8 @@
 # Compiles one source with Zig's own Clang, without the "zig c++" driver
-# around it. A compile through "zig c++" costs a second and a half more than
-# the same compile by the Clang inside it (Zig hashes every input into its
-# own cache, and has no use for that cache in a build that Ninja tracks), and
-# the driver refuses -x c++-header, so it cannot build a precompiled header.
+# around it. Through "zig c++", which wraps Clang in its own cache handling,
+# a part's unit took 1.4 s more than the same compile by the Clang inside it
+# (its stop unit 0.3 s, an ordinary source a little); and the driver refuses
+# -x c++-header, so it cannot build a precompiled header.
 #
 #   cmake [-DDM_EMIT_PCH=ON] [-DDM_INCLUDE_PCH=<file>] -P zig_cc1_launcher.cmake -- <zig> c++ <options> -c <source>
 #

@@ -3,7 +3,7 @@
 # units read a precompiled header of the runtime headers, built by the same
 # Clang with the library's own options. Through "zig c++" a part's unit took
 # 7.1 s and its stop unit 3.6 s; this way 4.5 and 1.5 s. The kit's own
-# sources run Zig's Clang straight as well (a second and a half less each).
+# sources run Zig's Clang straight as well, which saves them a little.
 #
 # dm_zig_front_end(<result variable>)
 #   ON when the C++ compiler is Zig's "zig c++" and the script can run its
