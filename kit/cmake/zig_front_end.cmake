@@ -13,11 +13,13 @@
 #   (a macro) puts the launcher in front of every C and C++ compile of the
 #   targets that the calling folder and those below it define from then on,
 #   after any launcher the build already has.
-# dm_zig_translated_library(<library> <headers>...)
+# dm_zig_translated_library(<library>)
 #   puts the launcher in front of the library's compiles, after any launcher
-#   the build already has, and gives its units a precompiled header of
-#   <headers>, built with the library's options.
+#   the build already has, and gives its units a precompiled header of the
+#   headers they all include (generated_units.cmake), built with the
+#   library's options.
 include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/generated_units.cmake")
 
 set(DM_ZIG_CC1_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/zig_cc1_launcher.cmake")
 
@@ -56,14 +58,7 @@ endmacro()
 
 function(dm_zig_translated_library library)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${library}_zig_pch")
-  set(text "")
-  foreach(header IN LISTS ARGN)
-    if(header MATCHES "^<")
-      string(APPEND text "#include ${header}\n")
-    else()
-      string(APPEND text "#include \"${header}\"\n")
-    endif()
-  endforeach()
+  dm_generated_unit_includes(text)
   file(CONFIGURE OUTPUT "${folder}/headers.cpp" CONTENT "${text}" @ONLY)
   dm_zig_outer_launcher(outer)
   set(launcher ${outer} "${CMAKE_COMMAND}")
