@@ -8,7 +8,7 @@ namespace {
 
 std::uint32_t widen(std::uint32_t value, std::uint32_t max) { return (value * 255 + max / 2) / max; }
 
-bool near(std::uint32_t a, std::uint32_t b, int shift) {
+bool channelClose(std::uint32_t a, std::uint32_t b, int shift) {
     return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 1;
 }
 
@@ -38,7 +38,7 @@ std::optional<std::string> compareReadBack(std::span<const std::uint16_t> frame,
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t want = expandRgb565(frame[i]);
         const std::uint32_t got = readBack[i];
-        if ((got >> 24) != 0 || !near(got, want, 16) || !near(got, want, 8) || !near(got, want, 0)) {
+        if ((got >> 24) != 0 || !channelClose(got, want, 16) || !channelClose(got, want, 8) || !channelClose(got, want, 0)) {
             return "pixel (" + std::to_string(i % std::size_t(width)) + ", " + std::to_string(i / std::size_t(width)) +
                    ") read back as " + rgb(got) + " instead of " + rgb(want);
         }

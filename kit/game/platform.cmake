@@ -20,7 +20,7 @@ endif()
 
 # volk is third-party code: built as C, without our warnings.
 enable_language(C)
-set_source_files_properties(${DM_KIT_DIR}/third_party/volk/volk.c PROPERTIES COMPILE_OPTIONS "-w")
+set_source_files_properties(${DM_KIT_DIR}/third_party/volk/volk.c PROPERTIES COMPILE_OPTIONS "-w" SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_library(dm_game_platform STATIC
   ${DM_GAME_PLATFORM_DIR}/display_open.cpp
@@ -42,6 +42,8 @@ target_include_directories(dm_game_platform PRIVATE
   ${DM_KIT_DIR}/third_party/volk
 )
 target_compile_features(dm_game_platform PUBLIC cxx_std_20)
+# Compiled a few files at a time, like the core (CMakeLists.txt).
+set_target_properties(dm_game_platform PROPERTIES UNITY_BUILD ON)
 # The window passes the system's end-of-session requests to the core's
 # stop_request.hpp.
 target_link_libraries(dm_game_platform PUBLIC dm_game_core)

@@ -9,7 +9,7 @@ namespace dm::game {
 namespace {
 
 /// How often the watchdog looks for a request: signal handlers cannot wake it.
-constexpr auto kLookEvery = std::chrono::milliseconds(50);
+constexpr auto kWatchEvery = std::chrono::milliseconds(50);
 /// How long a game that noticed the request may take to end.
 constexpr auto kEndingGrace = std::chrono::seconds(5);
 
@@ -33,7 +33,7 @@ bool StopWatchdog::endedWithin(std::chrono::steady_clock::duration time) {
 
 void StopWatchdog::watch() {
     while (!stopRequested()) {
-        if (endedWithin(kLookEvery)) return;
+        if (endedWithin(kWatchEvery)) return;
     }
     if (endedWithin(grace_)) return;
     // Once a system call in progress has returned the game is in its own

@@ -1,7 +1,6 @@
 #pragma once
 // State and memory bus of the SH-4 runtime, as the translated code sees them.
 // The translated sources include this header as "sh4/image.hpp".
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -58,8 +57,14 @@ using CacheHandler = std::function<void(Sh4State&, std::uint32_t, std::uint32_t)
 
 /// The processor state. The translated code keeps T in a local while it runs
 /// straight-line code and stores it back with set_t() at every exit.
+///
+/// The register files are plain arrays: the translated code indexes them on
+/// almost every line, and std::array's operator[] is a call to resolve and,
+/// in the stop units (built without optimisation), a call to make, on each
+/// of them. Plain arrays took a seventh off a stop unit's compile time with
+/// GCC.
 struct Sh4State {
-    std::array<std::uint32_t, 16> r{};
+    std::uint32_t r[16]{};
     std::uint32_t pc = 0;
     std::uint32_t pr = 0;
     std::uint32_t mach = 0;
@@ -73,13 +78,13 @@ struct Sh4State {
     std::uint32_t fpul = 0;
     /// R0_BANK to R7_BANK of the bank that is not selected: set_sr() swaps
     /// them with r[0..7] whenever SR.MD and SR.RB change the selection.
-    std::array<std::uint32_t, 8> rbank{};
+    std::uint32_t rbank[8]{};
     /// FR0 to FR15 of the selected floating-point bank, as raw bits (DRn is
     /// fr[n] high word, fr[n + 1] low word).
-    std::array<std::uint32_t, 16> fr{};
+    std::uint32_t fr[16]{};
     /// XF0 to XF15, the other bank; set_fpscr() swaps the banks when FPSCR.FR
     /// changes.
-    std::array<std::uint32_t, 16> xf{};
+    std::uint32_t xf[16]{};
     /// Read directly; written only through set_sr() and set_sr_bit().
     std::uint32_t sr = 0x700000F0u;
     /// Read directly; written only through set_fpscr().

@@ -16,7 +16,7 @@ bool bankOneSelected(std::uint32_t sr) {
 void Sh4State::set_sr(std::uint32_t value) {
     value &= kSrWritable;
     if (bankOneSelected(sr) != bankOneSelected(value)) {
-        std::swap_ranges(r.begin(), r.begin() + 8, rbank.begin());
+        std::swap_ranges(r, r + 8, rbank);
     }
     sr = value;
 }

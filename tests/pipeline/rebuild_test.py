@@ -11,6 +11,7 @@ folder and checks what each run keeps of the kit's build folder:
   builds that file and links what contains it, and nothing else.
 
     rebuild_test.py DM_BUILDER DM_RECOMP SAMPLE_GDI KIT STANDIN_KIT"""
+import fnmatch
 import hashlib
 import os
 import re
@@ -170,18 +171,19 @@ class IncrementalRebuild(Runs):
         shutil.copytree(KIT, kit)
         first = self.ninja_steps(self.build_ok(kit))
         self.assertTrue([step for step in first if "/Duskmere_units/" in step], first)
-        self.assertIn("Building CXX object game/CMakeFiles/dm_game_core.dir/settings.cpp.o", first)
+        # The kit's own sources are compiled a few at a time, one unity file
+        # per batch, named by its number.
+        core_batch = "Building CXX object game/CMakeFiles/dm_game_core.dir/Unity/unity_*_cxx.cxx.o"
+        runtime_batch = "Building CXX object sh4/CMakeFiles/zr_sh4_runtime.dir/Unity/unity_*_cxx.cxx.o"
+        self.assertTrue([step for step in first if fnmatch.fnmatchcase(step, core_batch)], first)
 
         game = "Linking CXX executable Duskmere"
         core = "Linking CXX static library game/libdm_game_core.a"
         # (what changes in the kit, the build and link lines the next run shows)
         cases = [(None, []),
-                 ("game/settings.cpp",
-                  ["Building CXX object game/CMakeFiles/dm_game_core.dir/settings.cpp.o", core, game]),
+                 ("game/settings.cpp", [core_batch, core, game]),
                  ("game/main.cpp", ["Building CXX object CMakeFiles/Duskmere.dir/game/main.cpp.o", game]),
-                 ("sh4/bus.cpp",
-                  ["Building CXX object sh4/CMakeFiles/zr_sh4_runtime.dir/bus.cpp.o",
-                   "Linking CXX static library sh4/libzr_sh4_runtime.a", game])]
+                 ("sh4/bus.cpp", [runtime_batch, "Linking CXX static library sh4/libzr_sh4_runtime.a", game])]
         for changed, expected in cases:
             with self.subTest(changed=changed):
                 if changed:
@@ -193,7 +195,9 @@ class IncrementalRebuild(Runs):
                 steps = self.ninja_steps(lines)
                 self.assertEqual([s for s in steps if "/Duskmere_units/" in s or "cmake_pch" in s], [],
                                  "the translated code is rebuilt")
-                self.assertEqual(steps, expected)
+                self.assertEqual(len(steps), len(expected), steps)
+                for step, pattern in zip(steps, expected):
+                    self.assertTrue(fnmatch.fnmatchcase(step, pattern), (steps, expected))
 
 
 if __name__ == "__main__":

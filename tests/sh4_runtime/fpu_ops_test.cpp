@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -254,7 +256,7 @@ TEST_F(FpuFixture, FiprAndFtrvWorkOnVectorsAndTheBackBankMatrix) {
     EXPECT_EQ(single(4), 1.0f) << "only the last element changes";
 
     // XMTRX: a matrix that swaps x and y and doubles z.
-    s.xf.fill(0);
+    std::fill(std::begin(s.xf), std::end(s.xf), 0u);
     s.xf[1] = std::bit_cast<std::uint32_t>(1.0f);  // row 1, column 0
     s.xf[4] = std::bit_cast<std::uint32_t>(1.0f);  // row 0, column 1
     s.xf[10] = std::bit_cast<std::uint32_t>(2.0f); // row 2, column 2
