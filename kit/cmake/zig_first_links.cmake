@@ -23,8 +23,9 @@
 #
 # A build folder configured before, or flags given by the user (the cache
 # or CXXFLAGS and CFLAGS), are left as they are.
-get_filename_component(dm_zig_program "${CMAKE_CXX_COMPILER}" NAME_WE)
-if(dm_zig_program STREQUAL "zig" AND CMAKE_CXX_COMPILER_ARG1 MATCHES "^ *c\\+\\+( |$)")
+include("${CMAKE_CURRENT_LIST_DIR}/zig_front_end.cmake")
+dm_zig_compiler(dm_zig)
+if(dm_zig)
   if(NOT DEFINED CACHE{CMAKE_CXX_FLAGS} AND NOT DEFINED ENV{CXXFLAGS})
     set(CMAKE_CXX_FLAGS_INIT "-O2 -fno-lto")
   endif()
@@ -32,4 +33,4 @@ if(dm_zig_program STREQUAL "zig" AND CMAKE_CXX_COMPILER_ARG1 MATCHES "^ *c\\+\\+
     set(CMAKE_C_FLAGS_INIT "-O2 -fno-lto")
   endif()
 endif()
-unset(dm_zig_program)
+unset(dm_zig)

@@ -5,6 +5,9 @@
 # 7.1 s and its stop unit 3.6 s; this way 4.5 and 1.5 s. The kit's own
 # sources run Zig's Clang straight as well, which saves them a little.
 #
+# dm_zig_compiler(<result variable>)
+#   ON when the C++ compiler is Zig's "zig c++"; usable as soon as the
+#   toolchain file is read (zig_first_links.cmake).
 # dm_zig_front_end(<result variable>)
 #   ON when the C++ compiler is Zig's "zig c++" and the script can run its
 #   Clang: no ';' in the compiler's, the kit's or the build folder's path,
@@ -23,11 +26,18 @@ include("${CMAKE_CURRENT_LIST_DIR}/generated_units.cmake")
 
 set(DM_ZIG_CC1_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/zig_cc1_launcher.cmake")
 
-function(dm_zig_front_end result)
+function(dm_zig_compiler result)
   get_filename_component(program "${CMAKE_CXX_COMPILER}" NAME_WE)
-  set(zig OFF)
   if(program STREQUAL "zig" AND CMAKE_CXX_COMPILER_ARG1 MATCHES "^ *c\\+\\+( |$)")
-    set(zig ON)
+    set(${result} ON PARENT_SCOPE)
+  else()
+    set(${result} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(dm_zig_front_end result)
+  dm_zig_compiler(zig)
+  if(zig)
     foreach(path IN ITEMS "${CMAKE_CXX_COMPILER}" "${CMAKE_BINARY_DIR}" "${DM_ZIG_CC1_LAUNCHER}")
       string(FIND "${path}" ";" semicolon)
       if(NOT semicolon EQUAL -1)
