@@ -20,7 +20,7 @@ set(DM_TRANSLATED_CODE_LEVEL 2)
 # LEVEL is the optimisation level of the translated code, by default the
 # players' (DM_TRANSLATED_CODE_LEVEL); tests that check behaviour, not speed,
 # take 0, which compiles several times faster. With GCC, level 2 is -O1
-# with type-based alias analysis (see below).
+# with type-based alias analysis, with Zig its Clang's -O1 (see below).
 #
 # Without TRANSLATED_IN_BUILD the translation is there when the project is
 # configured: the units are written then, into the build folder, and are
@@ -92,6 +92,15 @@ function(dm_add_translated_code target folder)
       # them then waits on: in the fast form's long runs of code that made
       # a sorting loop half as slow again.
       list(APPEND level -fno-tree-slp-vectorize)
+    endif()
+    # Zig's driver turns every -O from -O1 up into its own release mode,
+    # which runs its Clang at -O2, so its Clang gets the level itself
+    # (-Xclang, after the driver's own -O2, which it overrides). Its level 2
+    # is -O1 too: a seventh less compile time per unit than -O2, and the
+    # translated code kept the speed goals (bench/README.md).
+    dm_zig_compiler(zig_compiler)
+    if(zig_compiler AND NOT arg_LEVEL STREQUAL "0")
+      list(APPEND level "SHELL:-Xclang -O1")
     endif()
     # Zig turns the stack protector on at -O0 but links its library only
     # into builds that ask for it.
