@@ -11,9 +11,12 @@
 # bytes, gotos inside a page, no stop tests, and a case only at the
 # positions where control can enter a page from elsewhere: the rest are
 # reached by falling through, so the compiler sees long runs of code;
-# fast/form.txt names its form). A block from a position without a case
-# (a destination that the translator could not see) runs through the
-# specified text in the part's stop unit, up to its next transfer.
+# fast/form.txt names its form), and with it fast/words.cpp and
+# fast/words_<h>.cpp, the specified text of every SH-4 word once, for a
+# position whose offset is known only when it runs. A block from a position
+# without a case (a destination that the translator could not see) runs
+# through those words' texts, over the part's words, up to its next
+# transfer.
 # A part's unit takes the fast form when the translation has one of the form
 # this kit knows, else the specified file; either way it includes the file
 # inside a namespace of its own that has internal linkage, so that the
@@ -28,11 +31,15 @@
 # runBlock's caller. The page loops are kept apart from each other
 # (noinline): a whole part's cases in one function cost GCC twice and Clang
 # several times the compile time. When the stop position that runBlock was
-# given lies inside the part, the part's loop runs the generated part
-# function with it instead, so that the run ends exactly there (see
-# kit/sh4/part_loop.hpp): from a second unit of the part, part_<k>_stops.cpp,
-# which includes the specified part_<k>.cpp and is compiled without optimisation (a stop inside the image is for
-# tests and tools; a second optimised copy would double the compile time).
+# given lies inside the part, the part's loop runs the specified text with
+# it instead, so that the run ends exactly there (see
+# kit/sh4/part_loop.hpp), from the stop units, compiled without
+# optimisation (a stop inside the image is for tests and tools; a second
+# optimised copy would double the compile time). With the fast form those
+# are the units of every word's text, the same for every translation by
+# one translator, so a build folder compiles them once; with the specified
+# files alone they are a second unit per part, part_<k>_stops.cpp, which
+# includes the specified part_<k>.cpp.
 #
 # What the units need to know of the image comes from the translator's
 # files: the parts from the names part_<k>.cpp, the image's size from its
@@ -61,7 +68,15 @@ set(DM_FAST_PAGE_BYTES 512)
 # The fast form this kit builds: the translator writes its number into
 # fast/form.txt, and a translation whose fast form has another number (or
 # none) is built from its specified files.
-set(DM_FAST_FORM 2)
+set(DM_FAST_FORM 3)
+
+# The files of a fast form that hold every SH-4 word's specified text:
+# words_<h>.cpp for the words whose top four bits are h, and words.cpp, the
+# loop over a part's words.
+set(DM_FAST_WORD_FILES words.cpp)
+foreach(high RANGE 15)
+  list(APPEND DM_FAST_WORD_FILES words_${high}.cpp)
+endforeach()
 
 # The headers that every unit includes, the runtime's relative to the kit
 # folder; builds precompile them (generated.cmake).
@@ -156,6 +171,12 @@ function(dm_translated_form folder count result why)
       return()
     endif()
   endforeach()
+  foreach(name IN LISTS DM_FAST_WORD_FILES)
+    if(NOT EXISTS "${folder}/fast/${name}")
+      set(${why} "the specified files (its fast form lacks ${name})" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   set(${result} fast PARENT_SCOPE)
   set(${why} "the fast form (${form}, ${translator})" PARENT_SCOPE)
 endfunction()
@@ -195,16 +216,20 @@ function(dm_generated_unit_text folder k image_bytes form result)
   dm_generated_unit_includes(headers)
   set(text "// Part ${k} of ${folder}, ${form} form: see generated_units.cmake.\n${headers}")
   # The fast pages run a block from a position without a case through
-  # runFromNonEntry, which the unit defines over the stop unit's copy of
-  # the specified part.
+  # runFromNonEntry, and an exact stop runs the part's words, both through
+  # the specified text of every word (words.cpp, the stop unit).
   set(non_entry "")
+  set(part_words "")
   if(form STREQUAL "fast")
     set(non_entry "ZR_SH4_NON_ENTRY(${k})\n")
+    math(EXPR first_position "${first_byte} / 2")
+    math(EXPR part_positions "${part_bytes} / 2")
+    set(part_words "ZR_SH4_PART_WORDS(${k}, ${first_position}u, ${part_positions}u, part_${k}_unit::dm::image::part_words)\n")
   endif()
   string(APPEND text "ZR_SH4_DECLARE_PART_STOPS(${k})\n"
     "namespace {\nnamespace part_${k}_unit {\n${non_entry}"
     "#include \"${source}\"\n}\n}\n"
-    "${page_loops}"
+    "${part_words}${page_loops}"
     "ZR_SH4_PART(${k}, ${first_byte}u, ${part_bytes}u, ${page_size}u${page_list})\n")
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
@@ -217,6 +242,24 @@ function(dm_generated_stops_text folder k result)
     "#include \"${folder}/part_${k}.cpp\"\n}\n}\n"
     "ZR_SH4_PART_STOPS(${k}, part_${k}_unit::dm::image::part_${k})\n")
   set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Writes the stop units of a fast form, one per file of every word's
+# specified text, into out, and sets the variable named result to their
+# paths. Each includes a copy of its file in the build folder that changes
+# only when the translator does, so that a new translation by the same
+# translator compiles none of them again.
+function(dm_write_generated_words folder out result)
+  dm_generated_unit_includes(headers)
+  set(units "")
+  foreach(name IN LISTS DM_FAST_WORD_FILES)
+    configure_file("${folder}/fast/${name}" "${out}/${name}" COPYONLY)
+    get_filename_component(stem "${name}" NAME_WE)
+    set(text "// Specified text of SH-4 words for ${folder}: see generated_units.cmake.\n${headers}#include \"${out}/${name}\"\n")
+    _dm_write_if_changed("${out}/${stem}_unit.cpp" text)
+    list(APPEND units "${out}/${stem}_unit.cpp")
+  endforeach()
+  set(${result} "${units}" PARENT_SCOPE)
 endfunction()
 
 function(dm_write_generated_units folder out result stops_result)
@@ -232,10 +275,15 @@ function(dm_write_generated_units folder out result stops_result)
     dm_generated_unit_text("${folder}" ${k} ${image_bytes} ${form} text)
     _dm_write_if_changed("${out}/part_${k}_unit.cpp" text)
     list(APPEND units "${out}/part_${k}_unit.cpp")
-    dm_generated_stops_text("${folder}" ${k} text)
-    _dm_write_if_changed("${out}/part_${k}_stops.cpp" text)
-    list(APPEND stops "${out}/part_${k}_stops.cpp")
+    if(form STREQUAL "specified")
+      dm_generated_stops_text("${folder}" ${k} text)
+      _dm_write_if_changed("${out}/part_${k}_stops.cpp" text)
+      list(APPEND stops "${out}/part_${k}_stops.cpp")
+    endif()
   endforeach()
+  if(form STREQUAL "fast")
+    dm_write_generated_words("${folder}" "${out}" stops)
+  endif()
   set(${result} "${units}" PARENT_SCOPE)
   set(${stops_result} "${stops}" PARENT_SCOPE)
 endfunction()

@@ -75,6 +75,17 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
 
 } // namespace zr::sh4
 
+namespace dm::image {
+/// One block of the specified text from position `index`, ending exactly
+/// at the stop offset, over the words of the part that holds it: `words`
+/// holds the `count` positions from `first` on, and the position after
+/// them when it lies in the image (`length` words in all). The fast form's
+/// words.cpp defines it, over every SH-4 word's specified text.
+void runSpecifiedWords(const std::uint16_t* words, unsigned first, unsigned count, unsigned length,
+                       zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index, std::uint32_t alias,
+                       std::uint32_t stop);
+} // namespace dm::image
+
 /// Defines the loop of page n, which starts `first` bytes into the image and
 /// holds `bytes` bytes of it, around `call`, a call of the unit's copy of a
 /// generated page function that runs one block from s.pc: runs blocks while
@@ -125,8 +136,8 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
                                std::uint32_t alias, std::uint32_t stop);
 /// Defines runFromNonEntry for the fast pages of part k, which call it for
 /// a position that has no case of its own: one block from there, through
-/// the specified text (zr_sh4_part_stops_<k> with the stop that matches no
-/// position), up to its next transfer; the page's loop then goes on from
+/// the specified text of its words (zr_sh4_part_stops_<k> with the stop
+/// that matches no position), up to its next transfer; the page's loop then goes on from
 /// where that left s.pc. Written inside the unit's namespace, before the
 /// fast form's text, whose page functions find it there.
 #define ZR_SH4_NON_ENTRY(k)                                                                              \
@@ -136,11 +147,23 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
         zr_sh4_part_stops_##k(s, bus, index, alias, ~0u);                                                \
     }                                                                                                    \
     }
-/// Defines zr_sh4_part_stops_<k> over `blocks` (a copy of the generated
-/// part_<k>): one block from position `index`, ending exactly at the stop.
-/// It lives in a unit of its own, compiled without optimisation: it runs
-/// only for a stop inside the part, and a second optimised copy of the
-/// part's code would cost as much compile time again.
+/// Defines zr_sh4_part_stops_<k> for a fast part over `words`, the
+/// translator's table of the part's words, whose first position is `first`
+/// and which holds `count` positions of the part (and the next one when it
+/// lies in the image): one block from position `index` through
+/// runSpecifiedWords, ending exactly at the stop.
+#define ZR_SH4_PART_WORDS(k, first, count, words)                                                        \
+    void zr_sh4_part_stops_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index,               \
+                               std::uint32_t alias, std::uint32_t stop) {                                \
+        dm::image::runSpecifiedWords((words), (first), (count), sizeof(words) / sizeof((words)[0]), s, bus,  \
+                                     index, alias, stop);                                                \
+    }
+/// Defines zr_sh4_part_stops_<k> for a part built from the specified files
+/// over `blocks` (a copy of the generated part_<k>): one block from
+/// position `index`, ending exactly at the stop. It lives in a unit of its
+/// own, compiled without optimisation: it runs only for a stop inside the
+/// part, and a second optimised copy of the part's code would cost as much
+/// compile time again.
 #define ZR_SH4_PART_STOPS(k, blocks)                                                                     \
     void zr_sh4_part_stops_##k(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index,               \
                                std::uint32_t alias, std::uint32_t stop) {                                \

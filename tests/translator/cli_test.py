@@ -86,7 +86,8 @@ def main():
     check("no coverage.pending left", not os.path.exists(os.path.join(out, "coverage.pending")))
     check("nothing else written", sorted(os.listdir(out)) == ["coverage.txt", "dispatch.cpp", "dynamic.tsv", "fast", "part_0.cpp"],
           str(os.listdir(out)))
-    check("the fast form beside it", sorted(os.listdir(os.path.join(out, "fast"))) == ["form.txt", "part_0.cpp"],
+    words = ["words.cpp"] + [f"words_{high}.cpp" for high in range(16)]
+    check("the fast form beside it", sorted(os.listdir(os.path.join(out, "fast"))) == sorted(["form.txt", "part_0.cpp"] + words),
           str(os.listdir(os.path.join(out, "fast"))))
 
     # The edge cases of the layout, from the real program: one word, and

@@ -4,7 +4,9 @@ images with the real dm-recomp, then compiles every generated file against
 the kit's runtime headers alone with warnings on: every specified file, and
 the fast form of the random images (whose page functions the kit's units
 call, so on their own they are unused, and which call runFromNonEntry, which
-each unit defines before them: declared here by a prelude). Fails on any
+each unit defines before them: declared here by a prelude), and once the
+files of every word's specified text, which every translation writes the
+same (the kit's part_loop.hpp declares their loop). Fails on any
 compile error and on any warning outside the kinds that the fixed text of
 the generated code carries by design (cases fall through into the next case;
 page functions that touch no register or no memory leave r or bus unused)."""
@@ -50,7 +52,9 @@ void runFromNonEntry(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus, unsigned index,
 
 def compile_one(cxx, kit, source, prelude):
     command = [cxx, "-std=c++20", "-O0", "-Wall", "-Wextra", "-fno-diagnostics-show-caret", "-I", kit, "-c", source, "-o", source + ".o"]
-    if os.sep + "fast" + os.sep in source:
+    if os.path.basename(source).startswith("words"):
+        command[1:1] = ["-include", os.path.join(kit, "sh4", "part_loop.hpp")]
+    elif os.sep + "fast" + os.sep in source:
         command[1:1] = ["-include", prelude]
     result = subprocess.run(command, capture_output=True, text=True)
     return source, result.returncode, result.stderr
@@ -95,7 +99,9 @@ def main():
         sources += sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".cpp"))
         if name.startswith("random_"):
             fast = os.path.join(folder, "fast")
-            sources += sorted(os.path.join(fast, f) for f in os.listdir(fast) if f.endswith(".cpp"))
+            skip_words = name != "random_1"
+            sources += sorted(os.path.join(fast, f) for f in os.listdir(fast)
+                              if f.endswith(".cpp") and not (skip_words and f.startswith("words")))
 
     started = time.monotonic()
     warnings = {}

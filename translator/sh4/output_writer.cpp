@@ -2,6 +2,7 @@
 
 #include "translator/sh4/text_forms.hpp"
 #include "translator/sh4/translate.hpp"
+#include "translator/sh4/word_cases.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -117,7 +118,9 @@ void writePart(const std::filesystem::path& folder, std::ostream& dispatch, std:
     const PartStreams out{specified.stream(), fast.stream(), dynamic, counters, entries};
     const std::size_t fastPositions = pagePositions(Frame::fast);
     for (std::size_t page = first / fastPositions; page * fastPositions < end; ++page) writePages(out, image, page);
-    // The kit defines each part's function over the fast pages itself.
+    // The kit defines each part's function over the fast pages itself, and
+    // runs its words through words.cpp where a run must stop exactly.
+    writePartWords(fast.stream(), image, first, end);
     fast.stream() << "}\n";
     fast.close();
     const std::size_t specifiedPositions = pagePositions(Frame::specified);
@@ -142,6 +145,19 @@ void writeRunBlock(std::ostream& dispatch, std::size_t words, std::size_t parts)
                  << "(s,bus,offset / 2,base,stopBefore-base); return true;\n";
     }
     dispatch << "}\nreturn false;\n}\n}\n";
+}
+
+/// Every word's specified text, for the kit's exact stops.
+void writeWordFiles(const std::filesystem::path& fast) {
+    const WordCases cases;
+    for (unsigned high = 0; high < kWordFiles; ++high) {
+        OutputFile file(fast / ("words_" + std::to_string(high) + ".cpp"));
+        cases.writeRuns(file.stream(), high);
+        file.close();
+    }
+    OutputFile loop(fast / kWordsFile);
+    cases.writeLoop(loop.stream());
+    loop.close();
 }
 
 /// What the kit checks before it builds the fast form: the form's number,
@@ -181,6 +197,7 @@ void writeOutput(std::span<const std::uint16_t> image, const std::filesystem::pa
     }
     writeRunBlock(dispatch.stream(), image.size(), parts);
     dispatch.close();
+    writeWordFiles(folder / kFastFolder);
     dynamic.close();
     writeFastForm(folder);
     writeCoverage(folder, image.size(), counters);

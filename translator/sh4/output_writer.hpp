@@ -13,13 +13,14 @@ inline constexpr std::size_t kPartPositions = 8192;
 /// The folder, inside the output folder, of the fast form: the same
 /// translation, framed for speed (pages of 256 positions, gotos inside a
 /// page, no stop tests, cases only where control can enter), one
-/// fast/part_<k>.cpp per part and fast/form.txt.
+/// fast/part_<k>.cpp per part, fast/words.cpp (every word's specified text) and
+/// fast/form.txt.
 inline constexpr std::string_view kFastFolder = "fast";
 inline constexpr std::string_view kFastFormFile = "form.txt";
 /// The number of the fast form's layout, which the kit checks (its
 /// DM_FAST_FORM): a change of the frame that the kit's units must follow
 /// takes a new number.
-inline constexpr unsigned kFastForm = 2;
+inline constexpr unsigned kFastForm = 3;
 /// Names this translator's build: a digest of its sources.
 extern const std::string_view kTranslatorIdentity;
 

@@ -65,6 +65,8 @@ bool isRegisterIndirect(Operation operation) {
     }
 }
 
+} // namespace
+
 void writeCaseBody(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame) {
     const PositionRow& row = rows.row(position);
     const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);
@@ -76,8 +78,6 @@ void writeCaseBody(std::ostream& part, const PageRows& rows, std::size_t positio
     case PositionKind::instruction: return emitInstruction(part, row.entry, row.word, offset, false);
     }
 }
-
-} // namespace
 
 void writeCase(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame) {
     const std::uint32_t offset = static_cast<std::uint32_t>(position * 2u);

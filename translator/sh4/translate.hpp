@@ -33,6 +33,10 @@ enum class Frame : std::uint8_t {
 /// Positions per page function in a frame.
 std::size_t pagePositions(Frame frame);
 
+/// Writes what the case of one position of `rows` does, after its head (its
+/// label and, in the specified frame, its stop test).
+void writeCaseBody(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame);
+
 /// Writes the case of one position of `rows` in the given frame.
 void writeCase(std::ostream& part, const PageRows& rows, std::size_t position, Frame frame);
 
