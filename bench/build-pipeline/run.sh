@@ -19,8 +19,10 @@
 # environment, which CMake reads when it configures a new build folder). For
 # each run it prints the wall time from start to installed game, each step's
 # wall time (from the builder's "== <step>" lines), the CPU time of each
-# part (its unit and its stop unit), the CPU time of all compiler processes
-# and the peak memory of any one, and whether the installed game's report
+# part (its unit, and its stop unit when the kit builds from the specified
+# files), the CPU time of all compiler processes (the units of every word's
+# text, a fast form's stop path, apart) and the peak memory of any one, and
+# whether the installed game's report
 # matches the one qemu-sh4 gives for the same program.
 #
 # Usage: bench/build-pipeline/run.sh [WORK]
@@ -188,14 +190,15 @@ report() {
       cpu = $2 + $3; all += cpu; if ($4 > peak) { peak = $4; peaksource = $5 }
       if ($5 ~ /part_[0-9]+_unit\.cpp$/) { k = $5; sub(/.*part_/, "", k); sub(/_unit.*/, "", k); unit[k] = cpu; if ($4 > unitpeak) unitpeak = $4 }
       else if ($5 ~ /part_[0-9]+_stops\.cpp$/) { k = $5; sub(/.*part_/, "", k); sub(/_stops.*/, "", k); stops[k] = cpu }
+      else if ($5 ~ /words(_[0-9]+)?_unit\.cpp$/) { words += cpu; if ($4 > wordspeak) wordspeak = $4 }
       else other += cpu
     }
     END {
       for (k in unit) { n++; u[n] = unit[k]; s[n] = stops[k]; p[n] = unit[k] + stops[k]; us += unit[k]; ss += stops[k]; if (unit[k] + stops[k] > most) most = unit[k] + stops[k] }
       printf "  parts: %d; CPU per part %.1f s median, %.1f s mean, %.1f s most (unit %.1f s median, stop unit %.1f s median)\n",
              n, median(p, n), n ? (us + ss) / n : 0, most, median(u, n), median(s, n)
-      printf "  CPU of all compiler processes %.0f s (units %.0f s, stop units %.0f s, the rest %.0f s); peak memory %.0f MiB (%s), %.0f MiB for a unit\n",
-             all, us, ss, other, peak / 1024, peaksource, unitpeak / 1024
+      printf "  CPU of all compiler processes %.0f s (units %.0f s, stop units %.0f s, every word'"'"'s text %.0f s, the rest %.0f s); peak memory %.0f MiB (%s), %.0f MiB for a unit, %.0f MiB for a word unit\n",
+             all, us, ss, words, other, peak / 1024, peaksource, unitpeak / 1024, wordspeak / 1024
     }' "$work/$name.time"
   # The installed game against qemu-sh4: the same program, so the same report.
   game=$work/out-$name/Duskmere/Duskmere
