@@ -43,13 +43,13 @@ function(dm_add_translated_code target folder)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_units")
   set(units_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/generated_units.cmake")
   if(arg_TRANSLATED_IN_BUILD)
-    add_custom_command(OUTPUT "${out}/all_units.cpp" "${out}/all_stops.cpp"
+    dm_stop_unit_files("${out}" stops)
+    add_custom_command(OUTPUT "${out}/all_units.cpp" ${stops}
       COMMAND ${CMAKE_COMMAND} -DGENERATED=${folder} -DOUT=${out} -P ${units_script}
       DEPENDS "${folder}/dispatch.cpp" ${units_script}
       COMMENT "Writing the units of the translation in ${folder}"
       VERBATIM)
     set(units "${out}/all_units.cpp")
-    set(stops "${out}/all_stops.cpp")
   else()
     file(GLOB parts CONFIGURE_DEPENDS "${folder}/part_*.cpp")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${folder}/coverage.txt")

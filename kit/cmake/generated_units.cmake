@@ -12,8 +12,8 @@
 # positions where control can enter a page from elsewhere: the rest are
 # reached by falling through, so the compiler sees long runs of code;
 # fast/form.txt names its form), and with it fast/words.cpp and
-# fast/words_<h>.cpp, the specified text of every SH-4 word once, for a
-# position whose offset is known only when it runs. A block from a position
+# fast/words_<h>.cpp, the specified text of each SH-4 word of the image
+# once, for a position whose offset is known only when it runs. A block from a position
 # without a case (a destination that the translator could not see) runs
 # through those words' texts, over the part's words, up to its next
 # transfer.
@@ -36,10 +36,9 @@
 # kit/sh4/part_loop.hpp), from the stop units, compiled without
 # optimisation (a stop inside the image is for tests and tools; a second
 # optimised copy would double the compile time). With the fast form those
-# are the units of every word's text, the same for every translation by
-# one translator, so a build folder compiles them once; with the specified
-# files alone they are a second unit per part, part_<k>_stops.cpp, which
-# includes the specified part_<k>.cpp.
+# are the units of the words' texts, seventeen in all, whatever the size of
+# the image; with the specified files alone they are a second unit per
+# part, part_<k>_stops.cpp, which includes the specified part_<k>.cpp.
 #
 # What the units need to know of the image comes from the translator's
 # files: the parts from the names part_<k>.cpp, the image's size from its
@@ -48,10 +47,10 @@
 # Included: dm_write_generated_units(<folder> <out folder> <units> <stops>)
 # writes the units for the translation in <folder> and sets the variables
 # to the paths of the parts' units and of their stop units. As a script, it
-# writes them, two files that include them all (all_units.cpp,
-# all_stops.cpp), for builds that translate while they build and so do not
-# know the number of parts when they configure, and pch.hxx, the units'
-# headers for a precompiled header:
+# writes them, files that include them all (all_units.cpp, and
+# all_stops_<i>.cpp: dm_stop_unit_files), for builds that translate while
+# they build and so do not know the number of parts when they configure,
+# and pch.hxx, the units' headers for a precompiled header:
 #   cmake -DGENERATED=<folder> -DOUT=<out folder> -P generated_units.cmake
 include_guard(GLOBAL)
 
@@ -244,11 +243,25 @@ function(dm_generated_stops_text folder k result)
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Writes the stop units of a fast form, one per file of every word's
+# Sets the variable named result to the files that hold the stop units of
+# a translation written while the project builds: one per file of every
+# word's text, which a fast form has, all of a specified form's in the
+# first.
+function(dm_stop_unit_files out result)
+  list(LENGTH DM_FAST_WORD_FILES count)
+  math(EXPR last "${count} - 1")
+  set(files "")
+  foreach(i RANGE ${last})
+    list(APPEND files "${out}/all_stops_${i}.cpp")
+  endforeach()
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Writes the stop units of a fast form, one per file of the words'
 # specified text, into out, and sets the variable named result to their
 # paths. Each includes a copy of its file in the build folder that changes
-# only when the translator does, so that a new translation by the same
-# translator compiles none of them again.
+# only when its text does, so that a new translation of the same words
+# compiles none of them again.
 function(dm_write_generated_words folder out result)
   dm_generated_unit_includes(headers)
   set(units "")
@@ -309,12 +322,29 @@ if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST
   file(REMOVE_RECURSE "${OUT}")
   dm_write_generated_units("${GENERATED}" "${OUT}" units stops)
   # Always rewritten: the parts they include are new whenever this runs.
-  foreach(kind units stops)
-    set(text "// Every part's ${kind} of one translation, as one source file.\n")
-    foreach(unit IN LISTS ${kind})
+  set(text "// Every part's unit of one translation, as one source file.\n")
+  foreach(unit IN LISTS units)
+    string(APPEND text "#include \"${unit}\"\n")
+  endforeach()
+  file(WRITE "${OUT}/all_units.cpp" "${text}")
+  # The stop units: one file each for a fast form's (each of its word
+  # files is as large as a few parts), all in the first for the parts'.
+  dm_stop_unit_files("${OUT}" files)
+  list(LENGTH stops count)
+  list(LENGTH files slots)
+  set(i 0)
+  foreach(file IN LISTS files)
+    set(text "// Stop units of one translation.\n")
+    if(count EQUAL slots)
+      list(GET stops ${i} unit)
       string(APPEND text "#include \"${unit}\"\n")
-    endforeach()
-    file(WRITE "${OUT}/all_${kind}.cpp" "${text}")
+    elseif(i EQUAL 0)
+      foreach(unit IN LISTS stops)
+        string(APPEND text "#include \"${unit}\"\n")
+      endforeach()
+    endif()
+    file(WRITE "${file}" "${text}")
+    math(EXPR i "${i} + 1")
   endforeach()
   dm_generated_unit_includes(headers)
   _dm_write_if_changed("${OUT}/pch.hxx" headers)

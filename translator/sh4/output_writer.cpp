@@ -147,9 +147,9 @@ void writeRunBlock(std::ostream& dispatch, std::size_t words, std::size_t parts)
     dispatch << "}\nreturn false;\n}\n}\n";
 }
 
-/// Every word's specified text, for the kit's exact stops.
-void writeWordFiles(const std::filesystem::path& fast) {
-    const WordCases cases;
+/// The specified text of each word of the image, for the kit's exact stops.
+void writeWordFiles(const std::filesystem::path& fast, std::span<const std::uint16_t> image) {
+    const WordCases cases(image);
     for (unsigned high = 0; high < kWordFiles; ++high) {
         OutputFile file(fast / ("words_" + std::to_string(high) + ".cpp"));
         cases.writeRuns(file.stream(), high);
@@ -197,7 +197,7 @@ void writeOutput(std::span<const std::uint16_t> image, const std::filesystem::pa
     }
     writeRunBlock(dispatch.stream(), image.size(), parts);
     dispatch.close();
-    writeWordFiles(folder / kFastFolder);
+    writeWordFiles(folder / kFastFolder, image);
     dynamic.close();
     writeFastForm(folder);
     writeCoverage(folder, image.size(), counters);

@@ -13,7 +13,7 @@ inline constexpr std::size_t kPartPositions = 8192;
 /// The folder, inside the output folder, of the fast form: the same
 /// translation, framed for speed (pages of 256 positions, gotos inside a
 /// page, no stop tests, cases only where control can enter), one
-/// fast/part_<k>.cpp per part, fast/words.cpp (every word's specified text) and
+/// fast/part_<k>.cpp per part, fast/words*.cpp (each word's specified text) and
 /// fast/form.txt.
 inline constexpr std::string_view kFastFolder = "fast";
 inline constexpr std::string_view kFastFormFile = "form.txt";

@@ -132,7 +132,8 @@ TEST_F(OutputWriterTest, SecondPartOfOneWord) {
                   "static void page_32(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias) {\n"
                   "auto& r = s.r; bool t = s.t();\nswitch (index % 256) {\n"
                   "default: return runFromNonEntry(s, bus, index, alias);\ncase 0: {\n}\n}\n"
-                  "s.pc = alias + 0x4002u; s.set_t(t);\n}\n}\n");
+                  "s.pc = alias + 0x4002u; s.set_t(t);\n}\n"
+                  "static const std::uint16_t part_words[] = {\n0x9u,};\n}\n");
     const std::string dispatch = file("dispatch.cpp");
     EXPECT_NE(dispatch.find("void part_0(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"
                             "void part_1(Sh4State& s, Sh4Bus& bus, unsigned index, std::uint32_t alias, std::uint32_t stop);\n"
@@ -149,7 +150,8 @@ TEST_F(OutputWriterTest, FastFormOfTheThreeWordImage) {
                   "default: return runFromNonEntry(s, bus, index, alias);\n"
                   "case 0: {\n    r[1] = static_cast<std::uint32_t>(5);\n}\n"
                   "{\nconst std::uint32_t target = s.pr;\ns.pc = target; s.set_t(t); return;\n}\n"
-                  "{\n}\n}\ns.pc = alias + 0x6u; s.set_t(t);\n}\n}\n");
+                  "{\n}\n}\ns.pc = alias + 0x6u; s.set_t(t);\n}\n"
+                  "static const std::uint16_t part_words[] = {\n0xe105u,0xbu,0x9u,};\n}\n");
     const std::string form = readFile(folder_ / "fast" / "form.txt");
     EXPECT_EQ(form.rfind("form=" + std::to_string(kFastForm) + "\ntranslator=", 0), 0u) << form;
     EXPECT_EQ(form.substr(form.find("translator=") + 11), std::string(kTranslatorIdentity) + "\n");

@@ -128,8 +128,9 @@ constexpr std::string_view kFileHead =
 
 } // namespace
 
-WordCases::WordCases() : kinds_(kWords) {
+WordCases::WordCases(std::span<const std::uint16_t> image) : kinds_(kWords), present_(kWords, false) {
     for (std::size_t w = 0; w < kWords; ++w) kinds_[w] = kindOf(static_cast<std::uint16_t>(w));
+    for (const std::uint16_t w : image) present_[w] = true;
     illegal_ = positionFreeBody(0xFFFF, 0);
     badSlot_ = writer().same(kRts, 0, [&](std::size_t p) { return writer().body(kRts, kRts, p); });
 }
@@ -140,6 +141,7 @@ void WordCases::writeRuns(std::ostream& os, unsigned high) const {
        << kFileHead << "void runSlot" << kSlotParameters << ";\n"
        << "void run_" << Dec{high} << kRunParameters << " {\nauto& r = s.r;\nswitch (w) {\n";
     for (std::uint32_t w = high << 12; w < ((high + 1u) << 12); ++w) {
+        if (!present_[w]) continue;
         if ((kinds_[w] & 3u) == kIllegal) {
             if (positionFreeBody(static_cast<std::uint16_t>(w), 0) != illegal_) {
                 throw std::runtime_error(hexLiteral(w) + ": an illegal word with a text of its own");
@@ -166,7 +168,7 @@ void WordCases::writeLoop(std::ostream& os) const {
     // text in a slot differs (sleep: the runtime's hook instead of a trap).
     os << "void runSlot" << kSlotParameters << " {\nauto& r = s.r;\n(void)r;\nswitch (w) {\n";
     for (std::uint32_t w = 0; w < kWords; ++w) {
-        if (!(kinds_[w] & kSlotAllowed)) continue;
+        if (!present_[w] || !(kinds_[w] & kSlotAllowed)) continue;
         const auto word = static_cast<std::uint16_t>(w);
         const std::string slot = writer().same(word, 0, [&](std::size_t p) { return writer().slot(word, p); });
         if ((kinds_[w] & 3u) == kFallsThrough && slot == positionFreeBody(word, 0)) continue;

@@ -1,8 +1,9 @@
 #pragma once
-// The specified text once more, for every SH-4 word instead of every
-// position: the fast form's words.cpp, which the kit runs where a run must
-// stop at an exact position and for a block from a position that has no
-// case in the fast form, so that it compiles no part's specified text.
+// The specified text once more, for each SH-4 word that the image holds
+// instead of each position: the fast form's words*.cpp, which the kit runs
+// where a run must stop at an exact position and for a block from a
+// position that has no case in the fast form, so that it compiles no
+// part's specified text.
 //
 // Each word's statements are those of the specified case of a position
 // that holds it, written by the same emitters, at two positions far apart,
@@ -25,7 +26,7 @@
 
 namespace dm::translator {
 
-/// The files of the fast folder that hold every word's text: words_<h>.cpp
+/// The files of the fast folder that hold the words' texts: words_<h>.cpp
 /// for the words whose top four bits are h, and words.cpp, the loop.
 inline constexpr std::string_view kWordsFile = "words.cpp";
 inline constexpr unsigned kWordFiles = 16;
@@ -40,9 +41,11 @@ std::string positionFreeBody(std::uint16_t w, unsigned remainder);
 /// Every word decoded once, and the texts that the files share.
 class WordCases {
 public:
-    WordCases();
-    /// Writes words_<high>.cpp: the bodies of the words high << 12 to
-    /// (high << 12) + 0xFFF.
+    /// For the words that the image holds: no other can stand at a
+    /// position or in a slot.
+    explicit WordCases(std::span<const std::uint16_t> image);
+    /// Writes words_<high>.cpp: the bodies of the image's words from
+    /// high << 12 to (high << 12) + 0xFFF.
     void writeRuns(std::ostream& os, unsigned high) const;
     /// Writes words.cpp: the table of what each word does to a block, the
     /// slot texts that differ from the ordinary ones, and
@@ -51,6 +54,7 @@ public:
 
 private:
     std::vector<unsigned> kinds_;
+    std::vector<bool> present_;
     std::string illegal_;
     std::string badSlot_;
 };
