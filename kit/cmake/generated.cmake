@@ -76,7 +76,11 @@ function(dm_add_translated_code target folder)
     # The level also in builds whose own level is -O3: on machine-written
     # code the further passes cost compile time and win no run time.
     set(level -O${arg_LEVEL})
-    set(common -w)
+    # -w only hides the warnings: GCC still runs the analysis behind
+    # -Wuninitialized (turned on by the kit's -Wall), which in the word
+    # files' functions of thousands of cases took 50 s for one file at -O0
+    # instead of 3.
+    set(common -w -Wno-uninitialized)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # GCC's level 2 is -O1 with type-based alias analysis, which -O1
       # leaves out: the register file and RAM have types of their own, so
