@@ -33,6 +33,19 @@ int processesRunning(const std::string& needle) {
     return count;
 }
 
+/// Processes holding `needle` once the ones just killed had time to go: a
+/// killed process leaves /proc only when the kernel has run its exit, which
+/// on a loaded machine can come a little after the kill.
+int processesLeft(const std::string& needle) {
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    int count = processesRunning(needle);
+    while (count != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        count = processesRunning(needle);
+    }
+    return count;
+}
+
 TEST(CompileCancel, EndsCMakeNinjaAndTheirChildren) {
     const testing::TempFolder temp;
     setenv("XDG_CACHE_HOME", (temp / "cache").c_str(), 1);
@@ -69,7 +82,7 @@ TEST(CompileCancel, EndsCMakeNinjaAndTheirChildren) {
     EXPECT_EQ(result.error, "cancelled");
     EXPECT_EQ(result.step, Step::compile);
     EXPECT_LT(returned - cancelledAt, 5s);
-    EXPECT_EQ(processesRunning("-E sleep 97"), 0);
+    EXPECT_EQ(processesLeft("-E sleep 97"), 0);
 }
 
 } // namespace
