@@ -108,8 +108,14 @@ fi
 # /usr/bin/time appends "elapsed user system peak-KiB source" per process.
 cat > "$work/timed.sh" << 'SH'
 #!/bin/sh
-source=-
-for a in "$@"; do case $a in *.cpp|*.c|*.hxx|*.hxx.cxx) source=$a ;; esac; done
+# The source it compiles; a link is named by what it writes.
+source=- output=- next=
+for a in "$@"; do
+  [ "$next" = o ] && output=$a
+  next=
+  case $a in *.cpp|*.c|*.cxx|*.hxx) source=$a ;; -o) next=o ;; esac
+done
+[ "$source" = - ] && [ "$output" != - ] && source=link:$(basename "$output")
 exec /usr/bin/time -a -o "$DM_BENCH_LOG" -f "%e %U %S %M $source" "$@"
 SH
 chmod +x "$work/timed.sh"
@@ -195,10 +201,14 @@ report() {
     }
     END {
       for (k in unit) { n++; u[n] = unit[k]; s[n] = stops[k]; p[n] = unit[k] + stops[k]; us += unit[k]; ss += stops[k]; if (unit[k] + stops[k] > most) most = unit[k] + stops[k] }
-      printf "  parts: %d; CPU per part %.1f s median, %.1f s mean, %.1f s most (unit %.1f s median, stop unit %.1f s median)\n",
-             n, median(p, n), n ? (us + ss) / n : 0, most, median(u, n), median(s, n)
-      printf "  CPU of all compiler processes %.0f s (units %.0f s, stop units %.0f s, every word'"'"'s text %.0f s, the rest %.0f s); peak memory %.0f MiB (%s), %.0f MiB for a unit, %.0f MiB for a word unit\n",
-             all, us, ss, words, other, peak / 1024, peaksource, unitpeak / 1024, wordspeak / 1024
+      printf "  parts: %d; CPU per part %.1f s median, %.1f s mean, %.1f s most (unit %.1f s median", n, median(p, n), n ? (us + ss) / n : 0, most, median(u, n)
+      if (ss > 0) printf ", stop unit %.1f s median", median(s, n)
+      printf ")\n  CPU of all compiler processes %.0f s (units %.0f s", all, us
+      if (ss > 0) printf ", stop units %.0f s", ss
+      if (words > 0) printf ", every word'"'"'s text %.0f s", words
+      printf ", the rest %.0f s); peak memory %.0f MiB (%s), %.0f MiB for a unit", other, peak / 1024, peaksource, unitpeak / 1024
+      if (words > 0) printf ", %.0f MiB for a word unit", wordspeak / 1024
+      printf "\n"
     }' "$work/$name.time"
   # The installed game against qemu-sh4: the same program, so the same report.
   game=$work/out-$name/Duskmere/Duskmere
