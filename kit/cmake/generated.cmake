@@ -88,8 +88,12 @@ function(dm_add_translated_code target folder)
       # rest of -O2 cost a third of a unit's compile time and won little
       # (bench/sh4, GCC 12: 3.7x, 2.5x and 2.0x qemu-sh4's speed against
       # 4.7x, 2.6x and 2.1x; plain -O1 gave 1.4x on the ordinary program).
+      # Of that rest, partial redundancy elimination (-ftree-pre) is what
+      # pays on loops: 7 % more compile time per unit, and 1.47x to 1.61x
+      # on the ordinary program, 2.2x to 2.6x on the loops (another
+      # machine, where -O1 -fstrict-aliasing alone fell short of 1.5x).
       if(arg_LEVEL STREQUAL "2")
-        set(level -O1 -fstrict-aliasing)
+        set(level -O1 -fstrict-aliasing -ftree-pre)
       endif()
       # GCC's straight-line vectoriser joins the stores of neighbouring
       # SH-4 registers into one vector store, which the next load of one of
