@@ -102,14 +102,10 @@ function(dm_add_translated_code target folder)
       list(APPEND level -fno-tree-slp-vectorize)
     endif()
     # Zig's driver turns every -O from -O1 up into its own release mode,
-    # which runs its Clang at -O2, so its Clang gets the level itself
-    # (-Xclang, after the driver's own -O2, which it overrides). Its level 2
-    # is -O1 too: a seventh less compile time per unit than -O2, and the
-    # translated code kept the speed goals (bench/README.md).
-    dm_zig_compiler(zig_compiler)
-    if(zig_compiler AND NOT arg_LEVEL STREQUAL "0")
-      list(APPEND level "SHELL:-Xclang -O1")
-    endif()
+    # which runs its Clang at -O2, so with Zig level 2 is Clang's -O2. Its
+    # Clang's own -O1 (through -Xclang) took a seventh off a unit's compile
+    # time, but the loops program fell from 2.55x to 1.95x qemu-sh4's speed
+    # (bench/README.md).
     # Zig turns the stack protector on at -O0 but links its library only
     # into builds that ask for it.
     set(stops_level -O0 -fno-stack-protector)
