@@ -20,7 +20,7 @@ set(DM_TRANSLATED_CODE_LEVEL 2)
 # LEVEL is the optimisation level of the translated code, by default the
 # players' (DM_TRANSLATED_CODE_LEVEL); tests that check behaviour, not speed,
 # take 0, which compiles several times faster. With GCC, level 2 is -O1
-# with type-based alias analysis, with Zig its Clang's -O1 (see below).
+# with type-based alias analysis (see below).
 #
 # Without TRANSLATED_IN_BUILD the translation is there when the project is
 # configured: the units are written then, into the build folder, and are

@@ -13,10 +13,10 @@
 # reached by falling through, so the compiler sees long runs of code;
 # fast/form.txt names its form), and with it fast/words.cpp and
 # fast/words_<h>.cpp, the specified text of each SH-4 word of the image
-# once, for a position whose offset is known only when it runs. A block from a position
-# without a case (a destination that the translator could not see) runs
-# through those words' texts, over the part's words, up to its next
-# transfer.
+# once, for a position whose offset is known only when it runs. A block
+# from a position without a case (a destination that the translator could
+# not see) runs through those words' texts, over the part's words, up to
+# its next transfer.
 # A part's unit takes the fast form when the translation has one of the form
 # this kit knows, else the specified file; either way it includes the file
 # inside a namespace of its own that has internal linkage, so that the
@@ -245,8 +245,8 @@ endfunction()
 
 # Sets the variable named result to the files that hold the stop units of
 # a translation written while the project builds: one per file of every
-# word's text, which a fast form has, all of a specified form's in the
-# first.
+# word's text, which a fast form has; a specified form's parts are dealt
+# out over the same files.
 function(dm_stop_unit_files out result)
   list(LENGTH DM_FAST_WORD_FILES count)
   math(EXPR last "${count} - 1")
@@ -327,23 +327,25 @@ if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST
     string(APPEND text "#include \"${unit}\"\n")
   endforeach()
   file(WRITE "${OUT}/all_units.cpp" "${text}")
-  # The stop units: one file each for a fast form's (each of its word
-  # files is as large as a few parts), all in the first for the parts'.
+  # The stop units, dealt out in turn over a fixed number of files: one
+  # each for a fast form's word files (each as large as a few parts), and
+  # the parts' own spread over them for a specified form.
   dm_stop_unit_files("${OUT}" files)
-  list(LENGTH stops count)
   list(LENGTH files slots)
   set(i 0)
   foreach(file IN LISTS files)
-    set(text "// Stop units of one translation.\n")
-    if(count EQUAL slots)
-      list(GET stops ${i} unit)
-      string(APPEND text "#include \"${unit}\"\n")
-    elseif(i EQUAL 0)
-      foreach(unit IN LISTS stops)
-        string(APPEND text "#include \"${unit}\"\n")
-      endforeach()
-    endif()
-    file(WRITE "${file}" "${text}")
+    set(text_${i} "// Stop units of one translation.\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(i 0)
+  foreach(unit IN LISTS stops)
+    math(EXPR slot "${i} % ${slots}")
+    string(APPEND text_${slot} "#include \"${unit}\"\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(i 0)
+  foreach(file IN LISTS files)
+    file(WRITE "${file}" "${text_${i}}")
     math(EXPR i "${i} + 1")
   endforeach()
   dm_generated_unit_includes(headers)

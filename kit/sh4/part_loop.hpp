@@ -137,8 +137,8 @@ void runSpecifiedWords(const std::uint16_t* words, unsigned first, unsigned coun
 /// Defines runFromNonEntry for the fast pages of part k, which call it for
 /// a position that has no case of its own: one block from there, through
 /// the specified text of its words (zr_sh4_part_stops_<k> with the stop
-/// that matches no position), up to its next transfer; the page's loop then goes on from
-/// where that left s.pc. Written inside the unit's namespace, before the
+/// that matches no position), up to its next transfer; the page's loop
+/// then goes on from where that left s.pc. Written inside the unit's namespace, before the
 /// fast form's text, whose page functions find it there.
 #define ZR_SH4_NON_ENTRY(k)                                                                              \
     namespace dm::image {                                                                                \
