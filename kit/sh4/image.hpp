@@ -125,35 +125,6 @@ private:
     bool write_;
 };
 
-namespace detail {
-
-// Guest RAM is read and written through one union of enumeration types that
-// nothing else uses. A store through std::uint8_t or memcpy may alias any
-// object, so after every guest store the compiler would reload the guest
-// registers (s.r) and the RAM pointer from memory; these types alias only
-// each other, so the registers stay in host registers across guest stores.
-// All sizes share the one union, so accesses of different sizes to the same
-// bytes stay ordered. Packed: a RamCell sits at any byte of RAM.
-enum class RamByte : std::uint8_t {};
-enum class RamHalf : std::uint16_t {};
-enum class RamWord : std::uint32_t {};
-#pragma pack(push, 1)
-union RamCell {
-    RamByte byte;
-    RamHalf half;
-    RamWord word;
-};
-#pragma pack(pop)
-
-/// The member of cell that holds a T.
-template <typename T>
-ZR_SH4_INLINE auto& ramCell(RamCell* cell) {
-    if constexpr (sizeof(T) == 1) return cell->byte;
-    else if constexpr (sizeof(T) == 2) return cell->half;
-    else return cell->word;
-}
-
-} // namespace detail
 
 /// The memory seen by the translated code. Every load and store of the
 /// translated program goes through these members.
@@ -206,24 +177,35 @@ public:
         return offset;
     }
     /// The 16 MiB of RAM. Code outside the bus reads and writes it bytewise
-    /// or with memcpy (which may alias anything); a wider typed access could
-    /// be reordered against the bus's own.
+    /// or with memcpy, as the bus does; a wider typed access could be
+    /// reordered against the bus's own.
     std::uint8_t* ram() { return ram_.get(); }
 
 private:
+    // Every width goes through memcpy, which the compilers turn into one
+    // move. memcpy may alias any object, so a narrow store and a wider load
+    // of the same bytes keep their program order; typed accesses of
+    // different widths would not (the compiler may take a byte store and a
+    // word load as unable to touch the same memory, and move or drop them).
+    // The price is that a guest store may also alias the guest registers,
+    // which the compiler then reloads after it: measured, a fifth off GCC's
+    // run speed on store-heavy code and nothing with Clang; restricted
+    // references to the state and the bus in the page loops did not change
+    // a byte of either compiler's code.
     template <typename T>
     ZR_SH4_INLINE T load(std::uint32_t address) {
         static_assert(std::endian::native == std::endian::little);
         const std::int64_t offset = alignedRamOffset(address, sizeof(T));
         if (offset < 0) BusError::raise(address, sizeof(T), false);
-        return static_cast<T>(detail::ramCell<T>(reinterpret_cast<detail::RamCell*>(ram_.get() + offset)));
+        T value;
+        std::memcpy(&value, ram_.get() + offset, sizeof(T));
+        return value;
     }
     template <typename T>
     ZR_SH4_INLINE void store(std::uint32_t address, T value) {
         const std::int64_t offset = alignedRamOffset(address, sizeof(T));
         if (offset < 0) BusError::raise(address, sizeof(T), true);
-        auto& cell = detail::ramCell<T>(reinterpret_cast<detail::RamCell*>(ram_.get() + offset));
-        cell = static_cast<std::remove_reference_t<decltype(cell)>>(value);
+        std::memcpy(ram_.get() + offset, &value, sizeof(T));
     }
 
     struct FreeRam {
