@@ -1,0 +1,36 @@
+#include "dreamcast/scheduler.hpp"
+
+#include <utility>
+
+namespace dm::dreamcast {
+
+Scheduler::EventId Scheduler::add(std::function<void()> fire) {
+    events_.push_back({std::move(fire), kNever});
+    return static_cast<EventId>(events_.size() - 1);
+}
+
+void Scheduler::schedule(EventId event, Cycles at) { events_[event].at = at; }
+
+void Scheduler::cancel(EventId event) { events_[event].at = kNever; }
+
+Cycles Scheduler::next() const {
+    Cycles earliest = kNever;
+    for (const Event& event : events_) earliest = event.at < earliest ? event.at : earliest;
+    return earliest;
+}
+
+void Scheduler::advanceTo(Cycles time) {
+    for (;;) {
+        Event* due = nullptr;
+        for (Event& event : events_) {
+            if (event.at <= time && (due == nullptr || event.at < due->at)) due = &event;
+        }
+        if (due == nullptr) break;
+        if (due->at > now_) now_ = due->at;
+        due->at = kNever;
+        due->fire();
+    }
+    if (time > now_) now_ = time;
+}
+
+} // namespace dm::dreamcast
