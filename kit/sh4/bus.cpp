@@ -31,6 +31,16 @@ Sh4Bus::Sh4Bus() : ram_(static_cast<std::uint8_t*>(std::calloc(kRamSize, 1))) {
     if (!ram_) throw std::bad_alloc();
 }
 
+std::uint32_t Sh4Bus::slowRead(std::uint32_t address, unsigned bytes) {
+    if ((address & (bytes - 1)) != 0 || devices_ == nullptr) BusError::raise(address, bytes, false);
+    return devices_->read(address, bytes);
+}
+
+void Sh4Bus::slowWrite(std::uint32_t address, unsigned bytes, std::uint32_t value) {
+    if ((address & (bytes - 1)) != 0 || devices_ == nullptr) BusError::raise(address, bytes, true);
+    devices_->write(address, bytes, value);
+}
+
 void Sh4Bus::copyIn(std::uint32_t address, const void* data, std::size_t size) {
     if (size == 0) return;
     if (size > kRamSize) throw BusError(address, static_cast<unsigned>(kRamSize), true);

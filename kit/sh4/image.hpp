@@ -31,6 +31,8 @@ inline constexpr std::uint32_t kSrT = 0x00000001u;
 inline constexpr std::uint32_t kSrS = 0x00000002u;
 inline constexpr std::uint32_t kSrQ = 0x00000100u;
 inline constexpr std::uint32_t kSrM = 0x00000200u;
+inline constexpr std::uint32_t kSrImask = 0x000000F0u;
+inline constexpr std::uint32_t kSrBl = 0x10000000u;
 inline constexpr std::uint32_t kSrRb = 0x20000000u;
 inline constexpr std::uint32_t kSrMd = 0x40000000u;
 /// The SR bits that exist on the SH-4 (T, S, IMASK, Q, M, FD, BL, RB, MD).
@@ -97,6 +99,13 @@ struct Sh4State {
 
     /// Set by a handler (for example the exit system call) to end run().
     bool halted = false;
+    /// Blocks left before the loops around the translated code hand control
+    /// back to the runner (runner.hpp), which lets the machine beside the CPU
+    /// move its clock and take interrupts there. Each block takes one; the
+    /// runner arms it again. set_sr() empties it when SR.IMASK or SR.BL
+    /// change, so that an interrupt they unmask is taken after that block.
+    std::int32_t budget = kFullBudget;
+    static constexpr std::int32_t kFullBudget = 0x7FFFFFFF;
 
     bool t() const { return (sr & kSrT) != 0; }
     void set_t(bool value) { set_sr_bit(kSrT, value); }
@@ -126,20 +135,34 @@ private:
 };
 
 
+/// What lies on the bus beside main RAM: the machine's devices, which the
+/// bus hands every aligned access that is not main RAM.
+class BusDevices {
+public:
+    virtual ~BusDevices() = default;
+    /// An access of 1, 2 or 4 bytes, aligned to its size.
+    virtual std::uint32_t read(std::uint32_t address, unsigned bytes) = 0;
+    virtual void write(std::uint32_t address, unsigned bytes, std::uint32_t value) = 0;
+};
+
 /// The memory seen by the translated code. Every load and store of the
 /// translated program goes through these members.
 ///
-/// Main RAM is 16 MiB at physical 0x0C000000, little-endian, reached through
+/// Main RAM is 16 MiB at physical 0x0C000000, little-endian, repeated
+/// through the whole of area 3 (0x0C000000 to 0x0FFFFFFF) and reached through
 /// the P0 to P3 mirrors (the top three address bits are ignored below
-/// 0xE0000000), so 0x0C010000, 0x8C010000 and 0xAC010000 are the same byte.
-/// Every other address raises BusError, as does an access whose address is
-/// not a multiple of its size. RAM accesses take the inline path.
+/// 0xE0000000), so 0x0C010000, 0x8C010000, 0xAC010000 and 0x8D010000 are the
+/// same byte. RAM accesses take the inline path. Every other address goes
+/// to the attached devices, or raises BusError when there are none; an
+/// access whose address is not a multiple of its size raises BusError.
 class Sh4Bus {
 public:
     static constexpr std::uint32_t kRamBase = 0x0C000000u;
     static constexpr std::uint32_t kRamSize = 0x01000000u;
     /// The physical address bits, which the P0 to P3 mirrors share.
     static constexpr std::uint32_t kPhysicalMask = 0x1FFFFFFFu;
+    /// The bits of a physical address that name its area (area 3 is RAM).
+    static constexpr std::uint32_t kAreaMask = 0x1C000000u;
     /// P4 and above: no mirror of the physical address space.
     static constexpr std::uint32_t kP4Base = 0xE0000000u;
 
@@ -158,23 +181,28 @@ public:
     ZR_SH4_INLINE void write16(std::uint32_t address, std::uint16_t value) { store(address, value); }
     ZR_SH4_INLINE void write32(std::uint32_t address, std::uint32_t value) { store(address, value); }
 
+    /// Hands the accesses that are not main RAM to `devices` (null: none,
+    /// they raise BusError), which must outlive the bus's use.
+    void attach(BusDevices* devices) { devices_ = devices; }
+
     /// Copies bytes into RAM at an SH-4 address (any mirror); raises BusError
     /// when they do not fit.
     void copyIn(std::uint32_t address, const void* data, std::size_t size);
-    /// Offset into RAM of size bytes at address, or -1 when they are not RAM.
+    /// Offset into RAM of size bytes at address, or -1 when they are not RAM
+    /// or run past the end of the 16 MiB that address lies in.
     static std::int64_t ramOffset(std::uint32_t address, std::uint32_t size) {
-        if (address >= kP4Base) return -1;
-        const std::uint32_t offset = (address & kPhysicalMask) - kRamBase;
+        if (address >= kP4Base || (address & kAreaMask) != kRamBase) return -1;
+        const std::uint32_t offset = address & (kRamSize - 1);
         if (offset > kRamSize - size) return -1;
         return offset;
     }
     /// As ramOffset, and -1 as well when address is not a multiple of size
-    /// (a power of two). One test covers both: an aligned offset below the
-    /// RAM size has no bit set outside the RAM's and the alignment's mask.
+    /// (a power of two). One test covers both: the area bits and the
+    /// alignment bits together must read as area 3 with no bit of the
+    /// alignment set.
     ZR_SH4_INLINE static std::int64_t alignedRamOffset(std::uint32_t address, std::uint32_t size) {
-        const std::uint32_t offset = (address & kPhysicalMask) - kRamBase;
-        if (((offset & (~(kRamSize - 1) | (size - 1))) != 0) | (address >= kP4Base)) return -1;
-        return offset;
+        if (((address & (kAreaMask | (size - 1))) != kRamBase) | (address >= kP4Base)) return -1;
+        return address & (kRamSize - 1);
     }
     /// The 16 MiB of RAM. Code outside the bus reads and writes it bytewise
     /// or with memcpy, as the bus does; a wider typed access could be
@@ -196,7 +224,7 @@ private:
     ZR_SH4_INLINE T load(std::uint32_t address) {
         static_assert(std::endian::native == std::endian::little);
         const std::int64_t offset = alignedRamOffset(address, sizeof(T));
-        if (offset < 0) BusError::raise(address, sizeof(T), false);
+        if (offset < 0) [[unlikely]] return static_cast<T>(slowRead(address, sizeof(T)));
         T value;
         std::memcpy(&value, ram_.get() + offset, sizeof(T));
         return value;
@@ -204,14 +232,19 @@ private:
     template <typename T>
     ZR_SH4_INLINE void store(std::uint32_t address, T value) {
         const std::int64_t offset = alignedRamOffset(address, sizeof(T));
-        if (offset < 0) BusError::raise(address, sizeof(T), true);
+        if (offset < 0) [[unlikely]] return slowWrite(address, sizeof(T), value);
         std::memcpy(ram_.get() + offset, &value, sizeof(T));
     }
+
+    /// The accesses that are not main RAM: to the devices, or BusError.
+    std::uint32_t slowRead(std::uint32_t address, unsigned bytes);
+    void slowWrite(std::uint32_t address, unsigned bytes, std::uint32_t value);
 
     struct FreeRam {
         void operator()(std::uint8_t* p) const;
     };
     std::unique_ptr<std::uint8_t, FreeRam> ram_;
+    BusDevices* devices_ = nullptr;
 };
 
 } // namespace zr::sh4

@@ -56,8 +56,8 @@ struct PartLayout {
 
 /// A part's loop, with the generated part function's parameters; s.pc lies
 /// in the part (the generated runBlock has checked it). Runs blocks while
-/// s.pc stays in the part's bytes, is even, is not the stop offset and no
-/// handler has halted the program. While `stop` lies outside the part no
+/// s.pc stays in the part's bytes, is even, is not the stop offset, no
+/// handler has halted the program and the budget lasts. While `stop` lies outside the part no
 /// block can reach it, so the page loops run, whose blocks compare against a
 /// stop that matches nothing; when it lies inside, every block runs through
 /// the generated part function with the real stop, and ends exactly there.
@@ -70,7 +70,7 @@ void runPart(const PageLoop (&pages)[N], GeneratedBlocks blocks, const PartLayou
         if (stopsInPart) blocks(s, bus, offset / 2u, alias, stop);
         else pages[(offset - part.first) / part.pageBytes](s, bus, alias);
         offset = s.pc - alias;
-    } while (!s.halted && offset != stop && (offset & 1u) == 0 && offset - part.first < part.bytes);
+    } while (!s.halted && s.budget > 0 && offset != stop && (offset & 1u) == 0 && offset - part.first < part.bytes);
 }
 
 } // namespace zr::sh4
@@ -89,8 +89,9 @@ void runSpecifiedWords(const std::uint16_t* words, unsigned first, unsigned coun
 /// Defines the loop of page n, which starts `first` bytes into the image and
 /// holds `bytes` bytes of it, around `call`, a call of the unit's copy of a
 /// generated page function that runs one block from s.pc: runs blocks while
-/// s.pc stays in the page's bytes, is even and no handler has halted the
-/// program. The alias reaches each block as pageAlias, through
+/// s.pc stays in the page's bytes, is even, no handler has halted the
+/// program and the budget (Sh4State::budget) lasts, taking one per block.
+/// The alias reaches each block as pageAlias, through
 /// ZR_SH4_OPAQUE: the addresses of a page's constant loads depend on it
 /// alone, and Clang would otherwise compute every one of them (and keep them
 /// on the stack) each time the loop is entered, which costs more than the
@@ -103,7 +104,8 @@ void runSpecifiedWords(const std::uint16_t* words, unsigned first, unsigned coun
             std::uint32_t pageAlias = alias;                                                             \
             ZR_SH4_OPAQUE(pageAlias);                                                                    \
             call;                                                                                        \
-        } while (!s.halted && ((s.pc - alias) & 1u) == 0 && s.pc - alias - (first) < (bytes));           \
+        } while (!s.halted && --s.budget > 0 && ((s.pc - alias) & 1u) == 0 &&                           \
+                 s.pc - alias - (first) < (bytes));                                                      \
     }
 /// The loop of page n over the specified page function `page`: each block
 /// runs with the stop position ~0u, which matches no case, so that once the

@@ -13,15 +13,29 @@ std::string noCodeMessage(std::uint32_t address) {
     return text;
 }
 
-void loop(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, bool hasStop,
-          std::uint32_t stopAt) {
+struct Stop {
+    bool given = false;
+    std::uint32_t at = 0;
+};
+
+void loop(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, Stop stop,
+          MachineHooks* hooks) {
     while (!s.halted) {
-        if (hasStop && s.pc == stopAt) return;
+        if (stop.given && s.pc == stop.at) return;
+        if (s.budget <= 0) {
+            if (hooks == nullptr) {
+                s.budget = Sh4State::kFullBudget;
+            } else {
+                hooks->between(s);
+                if (s.halted) return;
+            }
+        }
         const std::uint32_t base = aliasFor(image, s.pc);
         // Without a stop address the stop offset is base - 1 - base, which is
         // odd, so no case ever matches it.
-        const std::uint32_t stopBefore = hasStop ? stopAt : base - 1u;
-        if (!runBlock(s, bus, base, stopBefore)) throw NoCodeError(s.pc);
+        const std::uint32_t stopBefore = stop.given ? stop.at : base - 1u;
+        if (runBlock(s, bus, base, stopBefore)) continue;
+        if (hooks == nullptr || !hooks->outside(s)) throw NoCodeError(s.pc);
     }
 }
 
@@ -36,12 +50,12 @@ std::uint32_t aliasFor(const ImageMapping& image, std::uint32_t pc) {
     return image.base;
 }
 
-void run(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image) {
-    loop(runBlock, s, bus, image, false, 0);
+void run(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, MachineHooks* hooks) {
+    loop(runBlock, s, bus, image, {}, hooks);
 }
 
 void runUntil(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, std::uint32_t stopAt) {
-    loop(runBlock, s, bus, image, true, stopAt);
+    loop(runBlock, s, bus, image, {true, stopAt}, nullptr);
 }
 
 } // namespace zr::sh4

@@ -34,11 +34,27 @@ struct ImageMapping {
 /// (code at 0x8C010000 that jumps to 0xAC010100 keeps running).
 std::uint32_t aliasFor(const ImageMapping& image, std::uint32_t pc);
 
+/// What runs beside the CPU (the console's machine), given control between
+/// blocks.
+class MachineHooks {
+public:
+    virtual ~MachineHooks() = default;
+    /// The budget is spent (Sh4State::budget): move the clock, take an
+    /// interrupt that is due (moving s.pc to its handler), arm the budget
+    /// again; may halt the program.
+    virtual void between(Sh4State& s) = 0;
+    /// s.pc has no translated code: serve it (a service of the boot ROM, say)
+    /// and return true with s.pc where execution goes on, or return false.
+    virtual bool outside(Sh4State& s) = 0;
+};
+
 /// Calls `runBlock` from s.pc until s.halted is set (by a handler), or,
 /// when stopAt is given, until s.pc reaches it. Raises NoCodeError naming
 /// the address where runBlock finds no code; handler errors and bus errors
-/// pass through.
-void run(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image);
+/// pass through. With `hooks`, the machine gets its turns between blocks
+/// and may serve addresses that have no code; without, a spent budget is
+/// simply armed again.
+void run(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, MachineHooks* hooks = nullptr);
 void runUntil(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& image, std::uint32_t stopAt);
 
 } // namespace zr::sh4

@@ -18,6 +18,7 @@ void Sh4State::set_sr(std::uint32_t value) {
     if (bankOneSelected(sr) != bankOneSelected(value)) {
         std::swap_ranges(r, r + 8, rbank);
     }
+    if ((sr ^ value) & (kSrImask | kSrBl)) budget = 0;
     sr = value;
 }
 

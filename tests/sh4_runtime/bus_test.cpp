@@ -18,6 +18,12 @@ TEST(Sh4BusTest, MainRamIsLittleEndianAndSeenThroughEveryMirror) {
     EXPECT_EQ(bus.read8(0x8CFFFFFFu), 0xBEu);
     bus.write8(0x0C000000u, 0x7Fu);
     EXPECT_EQ(bus.read32(0x0C000000u), 0x7Fu);
+    // The 16 MiB repeat through the rest of area 3, as on the console, whose
+    // start-up code probes the RAM's size that way.
+    bus.write8(0xADFFFFFFu, 0xABu);
+    EXPECT_EQ(bus.read8(0xACFFFFFFu), 0xABu);
+    EXPECT_EQ(bus.read8(0x0FFFFFFFu), 0xABu);
+    EXPECT_EQ(bus.read32(0x8E010000u), 0x11223344u);
 }
 
 struct UnmappedCase {
@@ -31,8 +37,8 @@ TEST(Sh4BusTest, EveryOtherAddressRaisesAnErrorNamingAddressAndSize) {
     const UnmappedCase cases[] = {
         {0x00000000u, 4, false, "SH-4 32-bit read from unmapped address 0x00000000"},
         {0x0BFFFFFFu, 1, false, "SH-4 8-bit read from unmapped address 0x0BFFFFFF"},
-        {0x0D000000u, 2, true, "SH-4 16-bit write to unmapped address 0x0D000000"},
-        {0x0D000000u, 8, false, "SH-4 64-bit read from unmapped address 0x0D000000"},
+        {0x10000000u, 2, true, "SH-4 16-bit write to unmapped address 0x10000000"},
+        {0x10000000u, 8, false, "SH-4 64-bit read from unmapped address 0x10000000"},
         {0x0C000004u, 8, true, "SH-4 64-bit write to misaligned address 0x0C000004"},
         {0x0C000002u, 4, false, "SH-4 32-bit read from misaligned address 0x0C000002"},
         {0x8C000001u, 2, true, "SH-4 16-bit write to misaligned address 0x8C000001"},
@@ -62,6 +68,36 @@ TEST(Sh4BusTest, EveryOtherAddressRaisesAnErrorNamingAddressAndSize) {
             EXPECT_EQ(e.write(), c.write);
         }
     }
+}
+
+/// Devices that note every access and answer a read with its address.
+class NotingDevices : public BusDevices {
+public:
+    std::uint32_t read(std::uint32_t address, unsigned bytes) override {
+        log += "r" + std::to_string(bytes) + "@" + std::to_string(address) + " ";
+        return address;
+    }
+    void write(std::uint32_t address, unsigned bytes, std::uint32_t value) override {
+        log += "w" + std::to_string(bytes) + "@" + std::to_string(address) + "=" + std::to_string(value) + " ";
+    }
+    std::string log;
+};
+
+TEST(Sh4BusTest, WhatIsNotRamGoesToTheAttachedDevicesAlignedOrRaisesAnError) {
+    Sh4Bus bus;
+    NotingDevices devices;
+    bus.attach(&devices);
+    EXPECT_EQ(bus.read32(0xFFE80010u), 0xFFE80010u);
+    bus.write16(0x005F8044u, 0x1234u);
+    bus.write8(0xA0000001u, 7u);
+    EXPECT_EQ(bus.read16(0x04000002u), 0x0002u) << "a read returns the low bits of the device's answer";
+    EXPECT_EQ(devices.log, "r4@4293394448 w2@6258756=4660 w1@2684354561=7 r2@67108866 ");
+    bus.write32(0x8C000000u, 5u);
+    EXPECT_EQ(bus.read32(0x8C000000u), 5u) << "RAM stays on the inline path";
+    EXPECT_THROW(bus.read32(0xFFE80012u), BusError) << "misaligned accesses never reach a device";
+    EXPECT_THROW(bus.write16(0x0C000001u, 0), BusError);
+    bus.attach(nullptr);
+    EXPECT_THROW(bus.read32(0xFFE80010u), BusError);
 }
 
 TEST(Sh4BusTest, CopyInLoadsAnImageAndRejectsOneThatDoesNotFit) {
