@@ -117,20 +117,19 @@ const DiscTrack* firstHighDensityDataTrack(const DiscIndex& index) {
     return nullptr;
 }
 
-/// Walks the sector records, keeping only the bootstrap's first sector.
+/// Walks the sector records, keeping every one and, apart, the bootstrap's
+/// first sector.
 void readSectors(Fields& in, DiscIndex& index) {
     const DiscTrack* highDensity = firstHighDensityDataTrack(index);
     const std::uint32_t count = in.count(kSectorRecord, "sector count");
-    std::uint32_t previous = 0;
+    index.sectors.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t fad = in.u32("a sector record");
-        if (i > 0 && fad <= previous) malformed("its sectors are not in ascending order");
-        previous = fad;
-        const std::uint8_t* data = in.take(kSectorBytes, "a sector record");
-        if (highDensity != nullptr && fad == highDensity->startFad) {
-            index.bootstrap.emplace();
-            std::memcpy(index.bootstrap->data(), data, kSectorBytes);
-        }
+        CapturedSector sector;
+        sector.fad = in.u32("a sector record");
+        if (i > 0 && sector.fad <= index.sectors.back().fad) malformed("its sectors are not in ascending order");
+        std::memcpy(sector.data.data(), in.take(kSectorBytes, "a sector record"), kSectorBytes);
+        if (highDensity != nullptr && sector.fad == highDensity->startFad) index.bootstrap = sector.data;
+        index.sectors.push_back(sector);
     }
 }
 
@@ -153,6 +152,12 @@ DiscIndex readDiscIndex(const std::filesystem::path& file) {
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw GameFault("data/disc.index cannot be read");
     return parseDiscIndex(bytes);
+}
+
+const CapturedSector* findCapturedSector(const std::vector<CapturedSector>& sectors, std::uint32_t fad) {
+    const auto found = std::lower_bound(sectors.begin(), sectors.end(), fad,
+                                        [](const CapturedSector& sector, std::uint32_t wanted) { return sector.fad < wanted; });
+    return found != sectors.end() && found->fad == fad ? &*found : nullptr;
 }
 
 std::string bootFileName(const DiscIndex& index) {

@@ -1,7 +1,8 @@
 #pragma once
 // The game's reader of data/disc.index, the file the builder writes beside
 // the disc's files: the table of contents, the file list and the captured
-// sectors, of which the game keeps only the bootstrap.
+// sectors (those that describe the disc: the low-density data track, the
+// bootstrap area and the file system's own sectors).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +30,18 @@ struct DiscEntry {
     std::uint32_t size = 0;
 };
 
+/// A sector the builder copied from the disc, with its 2048 bytes of user data.
+struct CapturedSector {
+    std::uint32_t fad = 0;
+    std::array<std::uint8_t, kSectorBytes> data{};
+};
+
 struct DiscIndex {
     std::vector<DiscTrack> tracks;
     std::vector<DiscEntry> files;
+    /// Every captured sector, in ascending FAD order (the file's own order,
+    /// which the reader checks).
+    std::vector<CapturedSector> sectors;
     /// The first sector of the first high-density data track, when the file
     /// captured it.
     std::optional<std::array<std::uint8_t, kSectorBytes>> bootstrap;
@@ -43,6 +53,10 @@ DiscIndex readDiscIndex(const std::filesystem::path& file);
 
 /// The same from the file's bytes (the reader above, without the file).
 DiscIndex parseDiscIndex(const std::vector<std::uint8_t>& bytes);
+
+/// The sector at `fad` among captured ones in ascending order (an index's
+/// `sectors`), or null when none is there.
+const CapturedSector* findCapturedSector(const std::vector<CapturedSector>& sectors, std::uint32_t fad);
 
 /// The boot file's name: bytes 96 to 111 of the bootstrap, trailing spaces
 /// cut. Throws GameFault when the index has no high-density data track or

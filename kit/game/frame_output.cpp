@@ -32,6 +32,8 @@ std::uint32_t FrameOutput::present(const std::uint8_t* pixels, int width, int he
     const auto start = FrameStats::Clock::now();
     if (!display_) open();
     frame_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    width_ = width;
+    height_ = height;
     std::memcpy(frame_.data(), pixels, frame_.size() * sizeof(std::uint16_t));
     if (overlay_) drawOverlay(frame_, width, height, withPadLine(options_.overlayLines, pads_ ? pads_->inUse() : ""));
     try {
@@ -64,6 +66,18 @@ void FrameOutput::checkVerify(const std::vector<std::uint16_t>& frame, int width
     std::printf("%s: frame 1 (%d x %d) rendered by %s\n", kVerifyOk, width, height, display_->description().c_str());
     std::fflush(stdout);
     ended_ = FrameEnd::Verified;
+}
+
+std::vector<std::uint32_t> FrameOutput::lastFrame(unsigned& width, unsigned& height) const {
+    width = static_cast<unsigned>(width_);
+    height = static_cast<unsigned>(height_);
+    std::vector<std::uint32_t> out(frame_.size());
+    for (std::size_t i = 0; i < frame_.size(); ++i) {
+        const std::uint32_t p = frame_[i];
+        const std::uint32_t r = (p >> 11) & 0x1Fu, g = (p >> 5) & 0x3Fu, b = p & 0x1Fu;
+        out[i] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    return out;
 }
 
 void FrameOutput::pollEvents() {

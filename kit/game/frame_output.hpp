@@ -50,6 +50,10 @@ public:
 
     FrameEnd ended() const { return ended_; }
 
+    /// The last frame shown, as 0x00RRGGBB (each channel widened by
+    /// repeating its top bits), for --screenshot; empty before the first.
+    std::vector<std::uint32_t> lastFrame(unsigned& width, unsigned& height) const;
+
 private:
     void open();
     void handleKey(const KeyEvent& event);
@@ -66,6 +70,8 @@ private:
     PadState lastPad_;
     FramePacer pacer_;
     std::vector<std::uint16_t> frame_;
+    int width_ = 0;
+    int height_ = 0;
     std::uint32_t frameNumber_ = 0;
     bool overlay_ = false;
     FrameEnd ended_ = FrameEnd::None;

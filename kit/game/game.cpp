@@ -1,11 +1,13 @@
 #include "game/game.hpp"
 
 #include "game/boot.hpp"
+#include "game/console_run.hpp"
 #include "game/controls.hpp"
 #include "game/disc_files.hpp"
 #include "game/disc_index.hpp"
 #include "game/fault.hpp"
 #include "game/overlay.hpp"
+#include "game/png_file.hpp"
 #include "game/saves.hpp"
 #include "game/settings.hpp"
 #include "game/stop_request.hpp"
@@ -46,8 +48,11 @@ struct Session {
         out.display.scale = settings.scale;
         out.display.fullScreen = settings.fullScreen;
         out.verify = options.verify;
-        out.noWait = options.noWait;
-        out.frameLimit = options.frames;
+        // A console program's frames come from the machine, which keeps their
+        // pace and counts them itself.
+        const bool console = isConsoleDisc(index);
+        out.noWait = options.noWait || console;
+        out.frameLimit = console ? 0 : options.frames;
         out.overlayLines = overlayText(input.controls(), settings);
         return out;
     }
@@ -68,8 +73,20 @@ std::string runMessage(const std::exception& e, const zr::sh4::Sh4State& s) {
     return std::string(e.what()) + " (in the code entered at pc " + hex32(s.pc) + ")";
 }
 
+void writeScreenshot(const Options& options, const Session& session) {
+    if (options.screenshot.empty()) return;
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint32_t> frame = session.frames.lastFrame(width, height);
+    if (frame.empty()) {
+        std::fprintf(stderr, "Duskmere: no frame was shown, so there is no screenshot\n");
+        return;
+    }
+    writePng(options.screenshot, frame.data(), width, height);
+}
+
 int finish(const Options& options, Session& session, const zr::sh4::Sh4State& s) {
     if (options.stats || options.frames != 0) std::fprintf(stderr, "Duskmere: %s\n", session.stats.summary().c_str());
+    writeScreenshot(options, session);
     if (session.calls.stopped()) {
         std::fprintf(stderr, "Duskmere: ended by %s\n", stopReason().c_str());
         return stopExitCode();
@@ -95,6 +112,9 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
     zr::sh4::Sh4State s;
     try {
         Session session(options, folder, platform);
+        if (isConsoleDisc(session.index)) {
+            return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats}, runBlock);
+        }
         zr::sh4::Sh4Bus bus;
         const BootImage boot = loadBootFile(session.index, session.disc, bus);
         setStartState(s);

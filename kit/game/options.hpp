@@ -13,6 +13,10 @@ struct Options {
     std::uint64_t frames = 0; ///< --frames N: end after N frames (0: no limit)
     bool noWait = false;      ///< --no-wait: frames do not wait for the 60 Hz tick
     bool stats = false;       ///< --stats: print where the time went at the end
+    std::string screenshot;   ///< --screenshot FILE: the last frame shown, as PNG, when the game ends
+    /// --deterministic: a console program's time counts its own work, not the
+    /// host's clock, so that the same program gives the same run every time.
+    bool deterministic = false;
 };
 
 /// Parses the arguments after the program name. Returns nullopt and sets

@@ -106,6 +106,9 @@ struct Sh4State {
     /// change, so that an interrupt they unmask is taken after that block.
     std::int32_t budget = kFullBudget;
     static constexpr std::int32_t kFullBudget = 0x7FFFFFFF;
+    /// What set_sr() took out of the budget when it emptied it, so that the
+    /// runner can still tell how many blocks ran: armed - budget - unspent.
+    std::int32_t unspent = 0;
 
     bool t() const { return (sr & kSrT) != 0; }
     void set_t(bool value) { set_sr_bit(kSrT, value); }

@@ -18,7 +18,10 @@ void Sh4State::set_sr(std::uint32_t value) {
     if (bankOneSelected(sr) != bankOneSelected(value)) {
         std::swap_ranges(r, r + 8, rbank);
     }
-    if ((sr ^ value) & (kSrImask | kSrBl)) budget = 0;
+    if ((sr ^ value) & (kSrImask | kSrBl)) {
+        unspent += budget > 0 ? budget : 0;
+        budget = 0;
+    }
     sr = value;
 }
 

@@ -57,6 +57,33 @@ TEST(DiscIndexTest, ReadsWhatTheBuilderWrites) {
     EXPECT_EQ(bootFileName(index), "1ST_READ.BIN");
 }
 
+TEST(DiscIndexTest, KeepsEveryCapturedSectorInOrder) {
+    TempFolder folder;
+    builder::DiscIndex written;
+    written.toc = {{1, 150, 10, true}, {2, 45150, 5000, true}};
+    for (std::uint32_t fad : {45166u, 150u, 45150u, 159u}) {
+        builder::Sector sector{};
+        for (std::size_t i = 0; i < sector.size(); ++i) sector[i] = static_cast<std::byte>(fad + i);
+        written.sectors[fad] = sector;
+    }
+    builder::writeDiscIndex(written, folder / "disc.index");
+
+    const DiscIndex index = readDiscIndex(folder / "disc.index");
+    ASSERT_EQ(index.sectors.size(), 4u);
+    std::vector<std::uint32_t> fads;
+    for (const CapturedSector& sector : index.sectors) fads.push_back(sector.fad);
+    EXPECT_EQ(fads, (std::vector<std::uint32_t>{150, 159, 45150, 45166}));
+    for (std::uint32_t fad : {150u, 159u, 45150u, 45166u}) {
+        const CapturedSector* found = findCapturedSector(index.sectors, fad);
+        ASSERT_NE(found, nullptr) << fad;
+        const builder::Sector& expected = written.sectors.at(fad);
+        EXPECT_EQ(std::memcmp(found->data.data(), expected.data(), kSectorBytes), 0) << fad;
+    }
+    for (std::uint32_t fad : {0u, 151u, 45151u, 99999u}) EXPECT_EQ(findCapturedSector(index.sectors, fad), nullptr) << fad;
+    ASSERT_TRUE(index.bootstrap);
+    EXPECT_EQ(*index.bootstrap, findCapturedSector(index.sectors, 45150)->data);
+}
+
 TEST(DiscIndexTest, BootFileIsFoundInAnyCaseAndLoadedAtItsAddress) {
     TempFolder folder;
     test::GameFolderSpec spec;

@@ -264,7 +264,7 @@ TEST_P(SystemCallFaultTest, EndsTheGameWithOneLineNamingCallAndPc) {
     const FaultCase& c = GetParam();
     put(kData, std::string("DATA/HELLO.TXT\0", 15));
     put(kData + 32, std::string("ok.sav\0", 7));
-    put(0x8CFFFFFFu, "x"); // a text that runs into the top of RAM
+    put(0x8CFFFFFFu, "x"); // a text that runs into the top of RAM's last mirror (0x8FFFFFFF)
     s.r[4] = c.r4, s.r[5] = c.r5, s.r[6] = c.r6, s.r[7] = c.r7;
     try {
         calls().serve(s, bus, c.number);
@@ -291,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "system call 0x21 (write) at pc 0x8C010100: the 1 bytes at 0xEC000000 are not all in RAM"},
         FaultCase{"size_path_outside", kCallFileSize, 0x10, 0, 0, 0,
                   "system call 0x22 (file size) at pc 0x8C010100: the text at 0x00000010 is not in RAM"},
-        FaultCase{"size_path_runs_off", kCallFileSize, kTop - 1, 0, 0, 0,
-                  "system call 0x22 (file size) at pc 0x8C010100: the text at 0x8CFFFFFF is not in RAM"},
+        FaultCase{"size_path_runs_off", kCallFileSize, 0x8FFFFFFFu, 0, 0, 0,
+                  "system call 0x22 (file size) at pc 0x8C010100: the text at 0x8FFFFFFF is not in RAM"},
         FaultCase{"read_destination", kCallFileRead, kData, 0x04000000u, 0, 4,
                   "system call 0x23 (file read) at pc 0x8C010100: the 4 bytes at 0x04000000 are not all in RAM"},
         FaultCase{"present_oversized", kCallPresent, kData, 641, 480, 0,
@@ -340,7 +340,8 @@ constexpr GuestSpan kSpans[] = {
     {"last_byte", 0x8CFFFFFFu, 1, true},
     {"across_the_top", 0x8CFFFFFFu, 2, false},
     {"nothing_at_the_top", 0x8D000000u, 0, true},
-    {"just_above", 0x8D000000u, 1, false},
+    {"the_next_mirror", 0x8D000000u, 1, true},
+    {"past_the_last_mirror", 0x90000000u, 1, false},
     {"just_below", 0x8BFFFFFFu, 1, false},
     {"across_the_bottom", 0x8BFFFFFFu, 2, false},
     {"p0_first_bytes", 0x0C000000u, 2, true},
@@ -348,7 +349,8 @@ constexpr GuestSpan kSpans[] = {
     {"p0_across_the_top", 0x0CFFFFF0u, 17, false},
     {"p2_bottom", 0xAC000000u, 16, true},
     {"p2_across_the_top", 0xACFFFFFEu, 4, false},
-    {"p0_above_ram", 0x0D000000u, 2, false},
+    {"p0_the_last_mirror", 0x0FFFFFFEu, 2, true},
+    {"p0_above_area_3", 0x10000000u, 2, false},
     {"no_mirror_at_0x1C", 0x1C000000u, 2, false},
     {"p4", 0xFF000000u, 4, false},
     {"wrapping_the_address_space", 0xFFFFFFFFu, 2, false},

@@ -60,6 +60,9 @@ void prepare(Sh4State& s, std::uint32_t position) {
     };
     s.on_cache = [](Sh4State& state, std::uint32_t address, std::uint32_t word) { state.mach ^= state.pc + address + word; };
     s.on_ldtlb = [](Sh4State& state) { state.macl += state.pc; };
+    // set_sr() above emptied the budget (SR.BL changed); both builds must run
+    // on to where their blocks leave the page, so the budget lasts.
+    s.budget = Sh4State::kFullBudget;
 }
 
 std::uint32_t digest(std::uint32_t hash, std::uint32_t value) {

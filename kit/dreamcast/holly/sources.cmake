@@ -1,0 +1,4 @@
+target_sources(dm_dreamcast PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/maple.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_asic.cpp
+)

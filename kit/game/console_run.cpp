@@ -1,0 +1,209 @@
+#include "game/console_run.hpp"
+
+#include "dreamcast/machine.hpp"
+#include "dreamcast/pvr/pvr_core.hpp"
+#include "dreamcast/pvr/scanout.hpp"
+#include "dreamcast/pvr/video_ram.hpp"
+#include "game/disc_image.hpp"
+#include "game/display.hpp"
+#include "game/fault.hpp"
+#include "game/png_file.hpp"
+#include "game/stop_request.hpp"
+#include "game/stop_watchdog.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace dm::game {
+namespace {
+
+using dreamcast::BootRom;
+
+constexpr char kHardwareId[] = "SEGA SEGAKATANA ";
+constexpr std::size_t kBootstrapSectors = 16;
+constexpr std::chrono::milliseconds kStopGrace{500};
+
+const DiscTrack* highDensityDataTrack(const DiscIndex& index) {
+    for (const DiscTrack& track : index.tracks) {
+        if (track.isData && track.startFad >= kHighDensityFad) return &track;
+    }
+    return nullptr;
+}
+
+/// IP.BIN: the 16 sectors at the start of the high-density data track, as
+/// the builder captured them.
+std::vector<std::uint8_t> bootstrapBytes(const DiscIndex& index) {
+    const DiscTrack* track = highDensityDataTrack(index);
+    if (track == nullptr) throw GameFault("the disc has no high-density data track");
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t i = 0; i < kBootstrapSectors; ++i) {
+        const CapturedSector* sector = findCapturedSector(index.sectors, track->startFad + i);
+        if (sector == nullptr) {
+            throw GameFault("data/disc.index lacks sector " + std::to_string(i) +
+                            " of the disc's bootstrap (IP.BIN needs all 16)");
+        }
+        bytes.insert(bytes.end(), sector->data.begin(), sector->data.end());
+    }
+    return bytes;
+}
+
+/// The serial port's bytes on standard output, line by line; a carriage
+/// return before a line feed is dropped, as a terminal would show it.
+class SerialOut {
+public:
+    void put(std::uint8_t byte) {
+        if (pendingReturn_ && byte != '\n') std::fputc('\r', stdout);
+        pendingReturn_ = byte == '\r';
+        if (pendingReturn_) return;
+        std::fputc(byte, stdout);
+        if (byte == '\n') std::fflush(stdout);
+    }
+    ~SerialOut() {
+        if (pendingReturn_) std::fputc('\r', stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    bool pendingReturn_ = false;
+};
+
+/// What the screen shows at each vblank, sent to the game's frames.
+class Screen {
+public:
+    Screen(const ConsoleRun& run, const dreamcast::Machine& machine) : run_(run), machine_(machine) {}
+
+    /// A vblank: shows the picture when the display is on. False ends the run.
+    bool vblank() {
+        ++vblanks_;
+        const auto registers = dreamcast::ScanoutRegisters::read(
+            [this](std::uint32_t offset) { return machine_.pvr().word(offset); });
+        const dreamcast::ScanoutGeometry geometry = dreamcast::scanoutGeometry(registers);
+        if (geometry.shown && fits(geometry)) {
+            dreamcast::scanOut(registers, {machine_.videoRam().bytes(), dreamcast::kVramSize}, picture_);
+            present();
+        } else {
+            run_.frames.pollEvents();
+        }
+        if (run_.frames.ended() != FrameEnd::None) return false;
+        if (run_.options.frames != 0 && vblanks_ >= run_.options.frames) {
+            frameLimit_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool frameLimit() const { return frameLimit_; }
+    bool shownAny() const { return !shot_.pixels.empty(); }
+    const dreamcast::Picture& lastShown() const { return shot_; }
+
+private:
+    static bool fits(const dreamcast::ScanoutGeometry& g) {
+        return g.width() > 0 && g.height() > 0 && g.width() <= static_cast<unsigned>(kMaxFrameWidth) &&
+               g.height() <= static_cast<unsigned>(kMaxFrameHeight);
+    }
+
+    void present() {
+        rgb565_.resize(picture_.pixels.size());
+        for (std::size_t i = 0; i < picture_.pixels.size(); ++i) {
+            const std::uint32_t p = picture_.pixels[i];
+            rgb565_[i] = static_cast<std::uint16_t>(((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu));
+        }
+        run_.frames.present(reinterpret_cast<const std::uint8_t*>(rgb565_.data()), static_cast<int>(picture_.width),
+                            static_cast<int>(picture_.height));
+        shot_ = picture_;
+    }
+
+    const ConsoleRun& run_;
+    const dreamcast::Machine& machine_;
+    dreamcast::Picture picture_;
+    dreamcast::Picture shot_;
+    std::vector<std::uint16_t> rgb565_;
+    std::uint64_t vblanks_ = 0;
+    bool frameLimit_ = false;
+};
+
+void writeScreenshot(const ConsoleRun& run, const Screen& screen) {
+    if (run.options.screenshot.empty()) return;
+    if (!screen.shownAny()) {
+        std::fprintf(stderr, "Duskmere: no frame was shown, so there is no screenshot\n");
+        return;
+    }
+    const dreamcast::Picture& shot = screen.lastShown();
+    writePng(run.options.screenshot, shot.pixels.data(), shot.width, shot.height);
+}
+
+int ending(const ConsoleRun& run, dreamcast::Machine& machine, const Screen& screen) {
+    if (run.options.stats || run.options.frames != 0) {
+        std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
+    }
+    writeScreenshot(run, screen);
+    if (machine.stopped()) {
+        std::fprintf(stderr, "Duskmere: the program was running at pc %s\n", hex32(machine.pc()).c_str());
+        std::fprintf(stderr, "Duskmere: ended by %s\n", stopReason().c_str());
+        return stopExitCode();
+    }
+    const FrameEnd end = run.frames.ended();
+    if (run.options.verify && end != FrameEnd::Verified) {
+        std::fprintf(stderr, "Duskmere: verify failed: the program ended (exit code %d) before its first frame\n",
+                     machine.exitCode().value_or(0));
+        return 1;
+    }
+    if (end != FrameEnd::None || screen.frameLimit()) return 0;
+    return machine.exitCode().value_or(0);
+}
+
+} // namespace
+
+bool isConsoleDisc(const DiscIndex& index) {
+    return index.bootstrap && std::memcmp(index.bootstrap->data(), kHardwareId, sizeof kHardwareId - 1) == 0;
+}
+
+int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
+    const std::string name = bootFileName(run.index);
+    const DiscEntry* entry = run.disc.find(name);
+    if (entry == nullptr) throw GameFault("the boot file " + name + " is not in data/files");
+    const std::vector<std::uint8_t> program = run.disc.readAll(*entry);
+    const std::vector<std::uint8_t> bootstrap = bootstrapBytes(run.index);
+    const DiscImage disc(run.index, run.disc);
+    SerialOut serial;
+    StopWatchdog watchdog(kStopGrace);
+    dreamcast::Machine* running = nullptr;
+    std::unique_ptr<Screen> screen;
+    dreamcast::MachineHost host{
+        [&serial](std::uint8_t byte) { serial.put(byte); },
+        [](const std::string& line) { std::fprintf(stderr, "Duskmere: %s\n", line.c_str()); },
+        [&watchdog] {
+            if (!stopRequested()) return false;
+            watchdog.stopping();
+            return true;
+        },
+        [&screen] {
+            return screen->vblank();
+        },
+    };
+    dreamcast::Machine machine(host, run.options.deterministic ? dreamcast::TimeMode::Deterministic
+                                                               : dreamcast::TimeMode::RealTime,
+                               disc);
+    running = &machine;
+    screen = std::make_unique<Screen>(run, *running);
+    try {
+        machine.boot({bootstrap, program});
+    } catch (const std::exception& e) {
+        throw GameFault(e.what());
+    }
+    zr::sh4::Sh4State& s = machine.cpu();
+    try {
+        zr::sh4::run(runBlock, s, machine.bus(), {BootRom::kProgramAddress, static_cast<std::uint32_t>(program.size())},
+                     &machine);
+    } catch (const GameFault&) {
+        throw;
+    } catch (const zr::sh4::NoCodeError& e) {
+        throw GameFault(e.what());
+    } catch (const std::exception& e) {
+        throw GameFault(std::string(e.what()) + " (in the code entered at pc " + hex32(s.pc) + ")");
+    }
+    return ending(run, machine, *screen);
+}
+
+} // namespace dm::game

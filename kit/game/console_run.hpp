@@ -1,0 +1,34 @@
+#pragma once
+// A console program on the machine (kit/dreamcast): what the game program
+// does when the disc is a console's, not one written for the kit's own
+// system calls. The disc's bootstrap tells them apart: a console's IP.BIN
+// begins with the hardware's name, "SEGA SEGAKATANA ", which the kit's own
+// discs never write there.
+#include "game/disc_files.hpp"
+#include "game/disc_index.hpp"
+#include "game/frame_output.hpp"
+#include "game/frame_stats.hpp"
+#include "game/options.hpp"
+#include "sh4/runner.hpp"
+
+namespace dm::game {
+
+/// Whether the disc's bootstrap is a console's.
+bool isConsoleDisc(const DiscIndex& index);
+
+/// What the run reaches in the game program.
+struct ConsoleRun {
+    const Options& options;
+    const DiscIndex& index;
+    const DiscFiles& disc;
+    FrameOutput& frames;
+    FrameStats& stats;
+};
+
+/// Boots the disc's program on the machine and runs it until it ends, the
+/// player quits, --frames or --verify ends it, or a stop request comes.
+/// Returns the game program's exit code, as runGame (game.hpp) says; throws
+/// GameFault, one line, on a fault.
+int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock);
+
+} // namespace dm::game

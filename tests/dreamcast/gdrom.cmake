@@ -1,0 +1,4 @@
+list(APPEND dm_dreamcast_tests
+  ${CMAKE_CURRENT_LIST_DIR}/console_toc_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdrom_services_test.cpp
+)

@@ -1,0 +1,381 @@
+// The boot ROM's GD-ROM services driven as KallistiOS's cdrom.c drives them
+// (its init sequence, the TOC, PIO and DMA reads, abort), and as games'
+// stream reads do, against a GD-ROM held in memory.
+#include "dreamcast/gdrom/gdrom_services.hpp"
+
+#include "gdrom_test_disc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace dm::dreamcast {
+namespace {
+
+using test::kPrimaryVolumeFad;
+using test::MemoryDisc;
+
+constexpr std::uint32_t kReturnAddress = 0x8C0100A0u;
+constexpr std::uint32_t kParams = 0x8C200000u;
+constexpr std::uint32_t kBlock = 0x8C200100u;
+constexpr std::uint32_t kBuffer = 0x8C300000u;
+constexpr std::uint32_t kOutsideRam = 0x04000000u; // texture memory
+constexpr std::uint32_t kMisc = 0xFFFFFFFFu;
+
+enum Function : std::uint32_t {
+    kSend = 0, kCheck = 1, kExec = 2, kInit = 3, kDriveStatus = 4, kDmaEnd = 5, kDmaTransfer = 6, kDmaCheck = 7,
+    kAbort = 8, kReset = 9, kSectorMode = 10, kPioCallback = 11, kPioTransfer = 12, kPioCheck = 13,
+};
+enum Command : std::uint32_t {
+    kPioRead = 16, kDmaRead = 17, kGetToc2 = 19, kPlay = 20, kCmdInit = 24, kSeek = 27, kDmaStream = 28, kStop = 33,
+    kGetScd = 34, kGetSession = 35, kPioStream = 37, kGetVersion = 40,
+};
+enum Status : std::int32_t { kFailed = -1, kNotFound = 0, kProcessing = 1, kCompleted = 2, kStreaming = 3 };
+
+struct Block {
+    std::uint32_t words[4];
+    bool operator==(const Block& other) const { return std::memcmp(words, other.words, sizeof words) == 0; }
+};
+
+/// The machine around the services: the CPU's registers, RAM, the clock,
+/// and a count of GD-DMA end events.
+class GdromHarness {
+public:
+    explicit GdromHarness(const Disc& disc, GdromTiming timing = {})
+        : services(disc, scheduler, [this] { ++dmaEnds; }, timing) {}
+
+    std::int32_t call(std::uint32_t function, std::uint32_t r4 = 0, std::uint32_t r5 = 0, std::uint32_t selector = 0) {
+        s.r[4] = r4;
+        s.r[5] = r5;
+        s.r[6] = selector;
+        s.r[7] = function;
+        s.pr = kReturnAddress;
+        s.pc = 0x8C001000u;
+        services.serve(s, bus);
+        return static_cast<std::int32_t>(s.r[0]);
+    }
+    void put(std::uint32_t address, std::vector<std::uint32_t> words) {
+        for (std::size_t i = 0; i < words.size(); ++i) bus.write32(address + static_cast<std::uint32_t>(4 * i), words[i]);
+    }
+    std::uint32_t word(std::uint32_t address) { return bus.read32(address); }
+
+    std::int32_t send(std::uint32_t command, std::vector<std::uint32_t> params = {}) {
+        if (params.empty()) return call(kSend, command, 0);
+        put(kParams, params);
+        return call(kSend, command, kParams);
+    }
+    std::int32_t check(std::int32_t id) { return call(kCheck, static_cast<std::uint32_t>(id), kBlock); }
+    Block block() { return {{word(kBlock), word(kBlock + 4), word(kBlock + 8), word(kBlock + 12)}}; }
+    /// cdrom_exec_cmd: send, then exec server and check until the request
+    /// is no longer processing.
+    std::int32_t execute(std::uint32_t command, std::vector<std::uint32_t> params = {}) {
+        const std::int32_t id = send(command, std::move(params));
+        EXPECT_GT(id, 0);
+        for (int tries = 0; tries < 10; ++tries) {
+            call(kExec);
+            const std::int32_t status = check(id);
+            if (status != kProcessing) return status;
+        }
+        return kProcessing;
+    }
+    void runClock() { scheduler.advanceTo(scheduler.next()); }
+    bool ramEquals(std::uint32_t address, const MemoryDisc::Sector& sector, std::size_t from = 0, std::size_t size = 2048) {
+        const std::int64_t offset = zr::sh4::Sh4Bus::ramOffset(address, static_cast<std::uint32_t>(size));
+        return offset >= 0 && std::memcmp(bus.ram() + offset, sector.data() + from, size) == 0;
+    }
+
+    Scheduler scheduler;
+    zr::sh4::Sh4State s;
+    zr::sh4::Sh4Bus bus;
+    int dmaEnds = 0;
+    GdromServices services;
+};
+
+/// A GD-ROM with an ISO 9660 primary volume descriptor where it belongs and
+/// a recognisable sector after it.
+MemoryDisc isoDisc() {
+    MemoryDisc disc;
+    disc.put(kPrimaryVolumeFad, std::string("\x01" "CD001\x01", 7), 0x10);
+    disc.put(kPrimaryVolumeFad + 1, std::string("\xFF" "CD001\x01", 7), 0x80);
+    return disc;
+}
+
+TEST(GdromServicesTest, KosInitSequence) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    EXPECT_EQ(h.s.pc, kReturnAddress);
+    // cdrom_reinit: the init command, then the sector mode for the disc type.
+    EXPECT_EQ(h.execute(kCmdInit), kCompleted);
+    EXPECT_EQ(h.block(), (Block{{0, 0, 0, 0}}));
+    EXPECT_EQ(h.call(kDriveStatus, kParams), 0);
+    EXPECT_EQ(h.word(kParams), 1u);        // paused
+    EXPECT_EQ(h.word(kParams + 4), 0x80u); // GD-ROM
+    h.put(kParams, {0, 0x2000, 1024, 2048});
+    EXPECT_EQ(h.call(kSectorMode, kParams), 0);
+    h.put(kParams, {1, 0, 0, 0});
+    EXPECT_EQ(h.call(kSectorMode, kParams), 0);
+    EXPECT_EQ(h.word(kParams + 8), 1024u);
+    EXPECT_EQ(h.word(kParams + 12), 2048u);
+}
+
+TEST(GdromServicesTest, ReadsTheTocOfBothAreasInTheConsolesFormat) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    EXPECT_EQ(h.execute(kGetToc2, {0, kBuffer}), kCompleted);
+    EXPECT_EQ(h.word(kBuffer), 0x41000000u | 150);
+    EXPECT_EQ(h.word(kBuffer + 4), 0x01000000u | 600);
+    EXPECT_EQ(h.word(kBuffer + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(h.word(kBuffer + 99 * 4), 0x41010000u);
+    EXPECT_EQ(h.word(kBuffer + 100 * 4), 0x01020000u);
+    EXPECT_EQ(h.execute(kGetToc2, {1, kBuffer}), kCompleted);
+    EXPECT_EQ(h.word(kBuffer + 8), 0x41000000u | 45150);
+    EXPECT_EQ(h.word(kBuffer + 99 * 4), 0x41030000u);
+    EXPECT_EQ(h.word(kBuffer + 101 * 4), 0x41000000u | disc.toc().leadOutFad);
+}
+
+TEST(GdromServicesTest, TheHighDensityTocOfACdEndsWithoutAResult) {
+    DiscToc cd;
+    cd.tracks = {{1, 150, 1000, true}};
+    cd.leadOutFad = 1150;
+    const MemoryDisc disc(cd);
+    GdromHarness h(disc);
+    h.put(kBuffer, {0x12345678});
+    EXPECT_EQ(h.execute(kGetToc2, {1, kBuffer}), kNotFound);
+    EXPECT_EQ(h.word(kBuffer), 0x12345678u);
+}
+
+TEST(GdromServicesTest, PioReadOfThePrimaryVolumeDescriptor) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    // Through the uncached mirror, as a program may pass it.
+    const std::uint32_t buffer = kBuffer | 0x20000000u;
+    EXPECT_EQ(h.execute(kPioRead, {kPrimaryVolumeFad, 2, buffer, 0}), kCompleted);
+    EXPECT_EQ(h.block(), (Block{{0, 0, 4096, 0}}));
+    EXPECT_TRUE(h.ramEquals(kBuffer, disc.sector(kPrimaryVolumeFad)));
+    EXPECT_TRUE(h.ramEquals(kBuffer + 2048, disc.sector(kPrimaryVolumeFad + 1)));
+    EXPECT_EQ(h.dmaEnds, 0);
+}
+
+/// cdrom_read_sectors_dma_irq: the request processes until the GD-DMA end
+/// event, whose handler runs the exec server and checks it.
+TEST(GdromServicesTest, DmaReadEndsWithTheGdDmaEvent) {
+    const MemoryDisc disc = isoDisc();
+    const GdromTiming timing{1000, 50};
+    GdromHarness h(disc, timing);
+    h.call(kInit);
+    const std::int32_t id = h.send(kDmaRead, {kPrimaryVolumeFad, 2, kBuffer & 0x1FFFFFFFu, 0});
+    h.call(kExec);
+    EXPECT_EQ(h.check(id), kProcessing);
+    EXPECT_EQ(h.block(), (Block{{0, 0, 0, 1}})); // waiting for the interrupt
+    EXPECT_EQ(h.scheduler.next(), timing.seek + 2 * timing.perSector);
+    EXPECT_EQ(h.dmaEnds, 0);
+    h.runClock();
+    EXPECT_EQ(h.dmaEnds, 1);
+    h.call(kExec);
+    EXPECT_EQ(h.check(id), kCompleted);
+    EXPECT_EQ(h.block(), (Block{{0, 0, 4096, 0}}));
+    EXPECT_EQ(h.check(id), kNotFound); // reported once
+    EXPECT_TRUE(h.ramEquals(kBuffer, disc.sector(kPrimaryVolumeFad)));
+    EXPECT_TRUE(h.ramEquals(kBuffer + 2048, disc.sector(kPrimaryVolumeFad + 1)));
+}
+
+TEST(GdromServicesTest, FailedReadsSayWhyAndWriteNothing) {
+    struct Case {
+        const char* name;
+        std::uint32_t command;
+        std::uint32_t fad;
+        std::uint32_t count;
+        std::uint32_t buffer;
+        Block block;
+    };
+    const MemoryDisc disc = isoDisc();
+    const std::uint32_t end = disc.toc().leadOutFad;
+    const Block outOfRange{{5, 0x21, 0, 0}};
+    const Block badBuffer{{5, 0x24, 0, 0}};
+    const Case cases[] = {
+        {"past the lead-out", kPioRead, end, 1, kBuffer, outOfRange},
+        {"across the lead-out", kDmaRead, end - 1, 2, kBuffer, outOfRange},
+        {"between the areas", kPioRead, 30000, 1, kBuffer, outOfRange},
+        {"before the first track", kDmaRead, 0, 1, kBuffer, outOfRange},
+        {"into texture memory", kDmaRead, kPrimaryVolumeFad, 1, kOutsideRam, badBuffer},
+        {"past the end of RAM", kPioRead, kPrimaryVolumeFad, 2, 0x8CFFF800u, badBuffer},
+        {"more than RAM holds", kPioRead, kHighDensityStartFad, 0x20000000u, kBuffer, outOfRange},
+    };
+    for (const Case& c : cases) {
+        GdromHarness h(disc);
+        h.put(kBuffer, {0xAAAAAAAAu});
+        EXPECT_EQ(h.execute(c.command, {c.fad, c.count, c.buffer, 0}), kFailed) << c.name;
+        EXPECT_EQ(h.block(), c.block) << c.name;
+        EXPECT_EQ(h.word(kBuffer), 0xAAAAAAAAu) << c.name;
+        EXPECT_EQ(h.scheduler.next(), kNever) << c.name;
+        EXPECT_EQ(h.dmaEnds, 0) << c.name;
+    }
+}
+
+TEST(GdromServicesTest, AbortEndsARequestWithoutItsEvent) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    const std::int32_t id = h.send(kDmaRead, {kPrimaryVolumeFad, 1, kBuffer, 0});
+    h.call(kExec);
+    EXPECT_EQ(h.call(kAbort, static_cast<std::uint32_t>(id)), 0);
+    EXPECT_EQ(h.scheduler.next(), kNever);
+    EXPECT_EQ(h.check(id), kNotFound);
+    EXPECT_EQ(h.call(kAbort, static_cast<std::uint32_t>(id)), -1);
+    // A finished request cannot be aborted, and the drive takes the next.
+    EXPECT_EQ(h.execute(kSeek, {kPrimaryVolumeFad}), kCompleted);
+    const std::int32_t done = h.send(kStop);
+    h.call(kExec);
+    EXPECT_EQ(h.call(kAbort, static_cast<std::uint32_t>(done)), -1);
+    EXPECT_EQ(h.check(done), kCompleted);
+}
+
+TEST(GdromServicesTest, RequestsRunOneAtATimeInTheOrderSent) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    const std::int32_t first = h.send(kSeek, {kPrimaryVolumeFad});
+    const std::int32_t second = h.send(kStop);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    h.call(kExec);
+    EXPECT_EQ(h.check(second), kProcessing);
+    EXPECT_EQ(h.check(first), kCompleted);
+    h.call(kExec);
+    EXPECT_EQ(h.check(second), kCompleted);
+    h.call(kDriveStatus, kParams);
+    EXPECT_EQ(h.word(kParams), 2u); // standby after stop
+    EXPECT_EQ(h.check(99), kNotFound);
+    EXPECT_EQ(h.block(), (Block{{0, 0, 0, 0}}));
+    // A full queue refuses with 0; reset empties it.
+    for (std::size_t i = 0; i < GdromRequests::kCapacity; ++i) EXPECT_GT(h.send(kStop), 0);
+    EXPECT_EQ(h.send(kStop), 0);
+    h.call(kReset);
+    EXPECT_GT(h.send(kStop), 0);
+}
+
+TEST(GdromServicesTest, WithoutADiscCommandsFailAsNotReady) {
+    const NoDisc disc;
+    GdromHarness h(disc);
+    h.call(kInit);
+    EXPECT_EQ(h.call(kDriveStatus, kParams), 0);
+    EXPECT_EQ(h.word(kParams), 7u);
+    EXPECT_EQ(h.word(kParams + 4), 0u);
+    for (std::uint32_t command : {kCmdInit, kGetToc2, kPioRead}) {
+        EXPECT_EQ(h.execute(command, {0, kBuffer, 0, 0}), kFailed) << command;
+        EXPECT_EQ(h.block(), (Block{{2, 0x3A, 0, 0}})) << command;
+    }
+}
+
+TEST(GdromServicesTest, InformationCommands) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    EXPECT_EQ(h.execute(kGetSession, {2, kBuffer}), kCompleted);
+    EXPECT_EQ(h.word(kBuffer), 0x00030001u); // paused, 0, track 3, then FAD 45150 (0x00B05E) big-endian
+    EXPECT_EQ(h.bus.read16(kBuffer + 4), 0x5EB0u);
+    EXPECT_EQ(h.execute(kGetVersion, {kBuffer}), kCompleted);
+    EXPECT_EQ(std::memcmp(h.bus.ram() + (kBuffer & 0xFFFFFF), "GDC Version 1.10 1999-03-31\x02", 28), 0);
+    // Audio is silent: playing succeeds and the drive stays paused.
+    EXPECT_EQ(h.execute(kPlay, {2, 2, 0, 0}), kCompleted);
+    h.call(kDriveStatus, kParams);
+    EXPECT_EQ(h.word(kParams), 1u);
+    EXPECT_EQ(h.execute(kGetScd, {0, 100, kBuffer, 0}), kFailed);
+    EXPECT_EQ(h.block(), (Block{{5, 0x20, 0, 0}}));
+}
+
+TEST(GdromServicesTest, DmaStreamTransfersAnySizeAndCallsBack) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    const std::int32_t id = h.send(kDmaStream, {kPrimaryVolumeFad, 2});
+    h.call(kExec);
+    EXPECT_EQ(h.check(id), kStreaming);
+    h.put(kParams, {kBuffer, 3000});
+    EXPECT_EQ(h.call(kDmaTransfer, static_cast<std::uint32_t>(id), kParams), 0);
+    EXPECT_EQ(h.call(kDmaTransfer, static_cast<std::uint32_t>(id), kParams), -1); // one at a time
+    EXPECT_EQ(h.call(kDmaCheck, static_cast<std::uint32_t>(id), kBlock), 1);
+    h.runClock();
+    EXPECT_EQ(h.dmaEnds, 1);
+    EXPECT_EQ(h.call(kDmaCheck, static_cast<std::uint32_t>(id), kBlock), 0);
+    EXPECT_EQ(h.word(kBlock), 4096u - 3000u);
+    // The program's DMA end handler hands over to its stream callback.
+    EXPECT_EQ(h.call(kDmaEnd, 0x8C0F0000u, 7), 0);
+    EXPECT_EQ(h.s.pc, 0x8C0F0000u);
+    EXPECT_EQ(h.s.r[4], 7u);
+    EXPECT_EQ(h.s.pr, kReturnAddress);
+    h.call(kDmaEnd, 0x8C0F0000u, 7);
+    EXPECT_EQ(h.s.pc, kReturnAddress); // no transfer ended since
+    h.put(kParams, {kBuffer + 3000, 5000});
+    EXPECT_EQ(h.call(kDmaTransfer, static_cast<std::uint32_t>(id), kParams), -1); // more than is left
+    h.put(kParams, {kBuffer + 3000, 4096 - 3000});
+    EXPECT_EQ(h.call(kDmaTransfer, static_cast<std::uint32_t>(id), kParams), 0);
+    h.runClock();
+    EXPECT_EQ(h.check(id), kCompleted);
+    EXPECT_EQ(h.block(), (Block{{0, 0, 4096, 0}}));
+    EXPECT_TRUE(h.ramEquals(kBuffer, disc.sector(kPrimaryVolumeFad)));
+    EXPECT_TRUE(h.ramEquals(kBuffer + 2048, disc.sector(kPrimaryVolumeFad + 1)));
+}
+
+TEST(GdromServicesTest, PioStreamTransfersAtTheExecServer) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    h.call(kPioCallback, 0x8C0E0000u, 9);
+    const std::int32_t id = h.send(kPioStream, {kPrimaryVolumeFad, 1});
+    h.call(kExec);
+    h.put(kParams, {kBuffer, 1000});
+    EXPECT_EQ(h.call(kPioTransfer, static_cast<std::uint32_t>(id), kParams), 0);
+    EXPECT_EQ(h.call(kPioCheck, static_cast<std::uint32_t>(id), kBlock), 1);
+    h.call(kExec);
+    EXPECT_EQ(h.s.pc, 0x8C0E0000u);
+    EXPECT_EQ(h.s.r[4], 9u);
+    EXPECT_EQ(h.call(kPioCheck, static_cast<std::uint32_t>(id), kBlock), 0);
+    EXPECT_EQ(h.word(kBlock), 1048u);
+    EXPECT_EQ(h.check(id), kStreaming);
+    EXPECT_EQ(h.block().words[2], 1000u);
+    h.put(kParams, {kBuffer + 1000, 1048});
+    EXPECT_EQ(h.call(kPioTransfer, static_cast<std::uint32_t>(id), kParams), 0);
+    h.call(kExec);
+    EXPECT_EQ(h.s.pc, kReturnAddress); // no callback after the last transfer
+    EXPECT_EQ(h.check(id), kCompleted);
+    EXPECT_TRUE(h.ramEquals(kBuffer, disc.sector(kPrimaryVolumeFad)));
+    EXPECT_EQ(h.call(kPioCheck, static_cast<std::uint32_t>(id), kBlock), -1);
+    EXPECT_EQ(h.dmaEnds, 0);
+}
+
+TEST(GdromServicesTest, SectorModeAcceptsTheUserDataFormatOnly) {
+    struct Case {
+        std::vector<std::uint32_t> words;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {{0, 0x2000, 2048, 2048}, 0},  {{0, 0x2000, 0, 2048}, 0},    {{0, 0x1000, 0, 2352}, -1},
+        {{0, 0x2000, 2048, 2336}, -1}, {{0, 0x2000, 512, 2048}, -1}, {{2, 0x2000, 2048, 2048}, -1},
+    };
+    const MemoryDisc disc = isoDisc();
+    for (const Case& c : cases) {
+        GdromHarness h(disc);
+        h.put(kParams, c.words);
+        EXPECT_EQ(h.call(kSectorMode, kParams), c.result) << c.words[1] << " " << c.words[3];
+    }
+    GdromHarness h(disc);
+    EXPECT_EQ(h.call(kSectorMode, kOutsideRam), -1);
+}
+
+TEST(GdromServicesTest, MiscAndUnknownFunctions) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    EXPECT_EQ(h.call(0, 0, 0, kMisc), 0);             // init
+    EXPECT_EQ(h.call(1, 1, 0x8C0D0000u, kMisc), -1);  // set vector
+    EXPECT_EQ(h.call(0, 0, 0, 3), -1);                // a super function of the program's
+    EXPECT_EQ(h.call(14), -1);
+    EXPECT_EQ(h.s.pc, kReturnAddress);
+}
+
+} // namespace
+} // namespace dm::dreamcast
