@@ -114,6 +114,15 @@ Machine::Machine(MachineHost host, TimeMode mode, const Disc& disc)
     s.on_cache = [this](Sh4State&, std::uint32_t address, std::uint32_t word) { cacheOperation(address, word); };
     s.on_ldtlb = [](Sh4State&) {}; // the MMU is not modelled: translations are not kept
     start_ = std::chrono::steady_clock::now();
+    d.scheduler.setCatchUp([this] { catchUp(); });
+}
+
+/// The blocks run since the machine's last turn move the clock now, and
+/// count from here for the next turn.
+void Machine::catchUp() {
+    Sh4State& s = devices_->cpu;
+    advanceClock(s);
+    armed_ = s.budget + s.unspent;
 }
 
 Machine::~Machine() = default;

@@ -79,6 +79,7 @@ private:
     std::uint64_t hostCycles() const;
     void watchdogReset();
     void advanceClock(zr::sh4::Sh4State& s);
+    void catchUp();
     void takeInterrupt(zr::sh4::Sh4State& s);
     void arm(zr::sh4::Sh4State& s);
     void sleep(zr::sh4::Sh4State& s);

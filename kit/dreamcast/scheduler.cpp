@@ -13,6 +13,16 @@ void Scheduler::schedule(EventId event, Cycles at) { events_[event].at = at; }
 
 void Scheduler::cancel(EventId event) { events_[event].at = kNever; }
 
+Cycles Scheduler::current() const {
+    // An event that fires while the clock catches up may read it again.
+    if (catchUp_ && !catchingUp_) {
+        catchingUp_ = true;
+        catchUp_();
+        catchingUp_ = false;
+    }
+    return now_;
+}
+
 Cycles Scheduler::next() const {
     Cycles earliest = kNever;
     for (const Event& event : events_) earliest = event.at < earliest ? event.at : earliest;

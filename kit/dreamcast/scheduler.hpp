@@ -34,6 +34,12 @@ public:
     bool scheduled(EventId event) const { return events_[event].at != kNever; }
 
     Cycles now() const { return now_; }
+    /// The clock brought up to the CPU's work so far, for a device that the
+    /// CPU reads or writes between two of the machine's turns (a timer's
+    /// count, the beam's line): the source set below moves the clock first.
+    Cycles current() const;
+    /// What brings the clock up to date for current(); it calls advanceTo.
+    void setCatchUp(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
     /// The time of the earliest scheduled event, or kNever.
     Cycles next() const;
     /// Moves the clock to `time` (never back), firing on the way every
@@ -47,6 +53,8 @@ private:
     };
     std::vector<Event> events_;
     Cycles now_ = 0;
+    std::function<void()> catchUp_;
+    mutable bool catchingUp_ = false;
 };
 
 } // namespace dm::dreamcast

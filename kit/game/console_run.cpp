@@ -199,7 +199,8 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     } catch (const GameFault&) {
         throw;
     } catch (const zr::sh4::NoCodeError& e) {
-        throw GameFault(e.what());
+        // PR tells where a call that went wrong came from.
+        throw GameFault(std::string(e.what()) + " (pr " + hex32(s.pr) + ")");
     } catch (const std::exception& e) {
         throw GameFault(std::string(e.what()) + " (in the code entered at pc " + hex32(s.pc) + ")");
     }

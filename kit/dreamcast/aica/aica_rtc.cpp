@@ -17,7 +17,7 @@ std::uint32_t AicaRtc::hostSeconds() {
     return static_cast<std::uint32_t>(unix + kUnixFrom1950);
 }
 
-std::uint32_t AicaRtc::seconds() const { return start_ + static_cast<std::uint32_t>(scheduler_.now() / kCpuHz); }
+std::uint32_t AicaRtc::seconds() const { return start_ + static_cast<std::uint32_t>(scheduler_.current() / kCpuHz); }
 
 std::uint32_t AicaRtc::readWord(std::uint32_t offset) {
     if (offset == 0x0) return seconds() >> 16;
@@ -32,7 +32,7 @@ void AicaRtc::writeWord(std::uint32_t offset, std::uint32_t value, unsigned) {
         pendingHigh_ = value & 0xFFFFu;
     } else if (offset == 0x4 && writable_) {
         const std::uint32_t wanted = (pendingHigh_ << 16) | (value & 0xFFFFu);
-        start_ = wanted - static_cast<std::uint32_t>(scheduler_.now() / kCpuHz);
+        start_ = wanted - static_cast<std::uint32_t>(scheduler_.current() / kCpuHz);
         writable_ = false;
     }
 }

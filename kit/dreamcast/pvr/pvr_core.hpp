@@ -1,10 +1,11 @@
 #pragma once
 // The graphics chip's registers (0x005F8000 to 0x005F9FFF, with the palette)
-// and the video timing they set: the sync pulse generator's vblank-in and
-// vblank-out events, which raise the system ASIC's events, start the maple
+// and the video timing they set (spg.hpp): the sync pulse generator's
+// vblank-in, vblank-out and hblank events, which raise the system ASIC's events, start the maple
 // bus's scan and tell the host a frame is on the screen. A render started
 // on the chip ends at once (nothing is drawn yet), with its events.
 #include "dreamcast/holly/system_asic.hpp"
+#include "dreamcast/pvr/spg.hpp"
 #include "dreamcast/register_file.hpp"
 #include "dreamcast/scheduler.hpp"
 
@@ -12,15 +13,6 @@
 #include <functional>
 
 namespace dm::dreamcast {
-
-/// Where the scan lines of one frame fall, in CPU cycles from its start.
-struct FrameTiming {
-    Cycles line = 0;        ///< one scan line
-    unsigned lines = 0;     ///< lines per frame (per field when interlaced)
-    unsigned vblankIn = 0;  ///< the line that starts the vertical blank
-    unsigned vblankOut = 0; ///< the line that ends it
-    Cycles frame() const { return line * lines; }
-};
 
 class PvrCore : public RegisterFile {
 public:
@@ -35,7 +27,7 @@ public:
     PvrCore(Scheduler& scheduler, SystemAsic& asic, Listeners listeners);
 
     /// The timing the SPG registers set now.
-    FrameTiming timing() const;
+    VideoTiming timing() const { return videoTiming(SpgRegisters::read([this](std::uint32_t o) { return word(o); })); }
     /// Vblank-in events so far.
     std::uint64_t vblanks() const { return vblanks_; }
 
@@ -44,9 +36,11 @@ protected:
     void writeWord(std::uint32_t offset, std::uint32_t value, unsigned bytes) override;
 
 private:
-    void startFrame();
+    void restartTiming();
+    void schedule(Scheduler::EventId event, Cycles (*next)(const VideoTiming&, Cycles));
     void onVblankIn();
     void onVblankOut();
+    void onHblank();
     std::uint32_t syncStatus() const;
 
     Scheduler& scheduler_;
@@ -54,11 +48,11 @@ private:
     Listeners listeners_;
     Scheduler::EventId vblankIn_ = 0;
     Scheduler::EventId vblankOut_ = 0;
-    Scheduler::EventId frameStart_ = 0;
+    Scheduler::EventId hblank_ = 0;
     Scheduler::EventId renderDone_ = 0;
-    Cycles frameStartedAt_ = 0;
+    VideoTiming timing_;
+    Cycles timingFrom_ = 0; ///< the clock when the registers last set the timing
     std::uint64_t vblanks_ = 0;
-    bool oddField_ = false;
 };
 
 } // namespace dm::dreamcast

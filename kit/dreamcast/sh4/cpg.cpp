@@ -17,17 +17,19 @@ Cpg::Cpg(Scheduler& scheduler, std::function<void()> reset)
     overflow_ = scheduler_.add([this] { onOverflow(); });
 }
 
-/// WTCSR.CKS: the peripheral clock divided by 32 up to 4096.
-Cycles Cpg::tickCycles() const { return (kCpuHz / kPeripheralHz) << (5 + (control_ & 7u)); }
+/// WTCSR.CKS: a division by 32 up to 4096 of the CPU's clock. (KallistiOS
+/// takes a whole period at /32 for 41 us, 256 counts at 200 MHz / 32, and a
+/// console keeps that time.)
+Cycles Cpg::tickCycles() const { return Cycles{1} << (5 + (control_ & 7u)); }
 
 std::uint8_t Cpg::currentCount() const {
     if (!(control_ & kTme)) return count_;
-    return static_cast<std::uint8_t>(count_ + (scheduler_.now() - countAt_) / tickCycles());
+    return static_cast<std::uint8_t>(count_ + (scheduler_.current() - countAt_) / tickCycles());
 }
 
 void Cpg::restart(std::uint8_t count) {
     count_ = count;
-    countAt_ = scheduler_.now();
+    countAt_ = scheduler_.current();
     if (!(control_ & kTme)) return scheduler_.cancel(overflow_);
     scheduler_.schedule(overflow_, countAt_ + (256u - count_) * tickCycles());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The SH-4's clock pulse generator page: the frequency and standby control
-// registers, kept as written, and the watchdog timer: an 8-bit up-counter on
-// the peripheral clock that, in interval mode, raises ITI at each overflow
+// registers, kept as written, and the watchdog timer: an 8-bit up-counter
+// that, in interval mode, raises ITI at each overflow
 // and, in watchdog mode, resets the console (which ends the game) unless the
 // program writes it back in time.
 #include "dreamcast/register_file.hpp"

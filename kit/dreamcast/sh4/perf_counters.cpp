@@ -13,7 +13,7 @@ bool running(std::uint16_t control) { return (control & kRun) == kRun; }
 
 std::uint64_t PerfCounters::count(const Counter& c) const {
     if (!running(c.control)) return c.stopped;
-    return (scheduler_.now() - c.startedAt) & kCountMask;
+    return (scheduler_.current() - c.startedAt) & kCountMask;
 }
 
 void PerfCounters::setControl(unsigned n, std::uint16_t value) {
@@ -22,7 +22,7 @@ void PerfCounters::setControl(unsigned n, std::uint16_t value) {
     if (value & kClear) now = 0;
     c.control = static_cast<std::uint16_t>(value & ~kClear);
     c.stopped = now;
-    c.startedAt = scheduler_.now() - now;
+    c.startedAt = scheduler_.current() - now;
 }
 
 std::uint32_t PerfCounters::readWord(std::uint32_t offset) {

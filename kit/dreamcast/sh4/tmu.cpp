@@ -32,7 +32,7 @@ Cycles Tmu::tickCycles(const Channel& c) const {
 
 std::uint32_t Tmu::currentCount(const Channel& c) const {
     if (!c.running) return c.count;
-    const Cycles ticks = (scheduler_.now() - c.countAt) / tickCycles(c);
+    const Cycles ticks = (scheduler_.current() - c.countAt) / tickCycles(c);
     if (ticks <= c.count) return static_cast<std::uint32_t>(c.count - ticks);
     // Past an underflow that the scheduler has not fired yet: reloads.
     const Cycles period = static_cast<Cycles>(c.constant) + 1;
@@ -43,7 +43,7 @@ std::uint32_t Tmu::currentCount(const Channel& c) const {
 /// rate or constant counts from now.
 void Tmu::settle(Channel& c) {
     const Cycles tick = tickCycles(c);
-    const Cycles whole = (scheduler_.now() - c.countAt) / tick;
+    const Cycles whole = (scheduler_.current() - c.countAt) / tick;
     c.count = currentCount(c);
     c.countAt += whole * tick;
 }
@@ -61,7 +61,7 @@ void Tmu::onUnderflow(unsigned n) {
     Channel& c = channels_[n];
     c.control |= kUnf;
     c.count = c.constant;
-    c.countAt = scheduler_.now();
+    c.countAt = scheduler_.current();
     reschedule(c);
 }
 
@@ -72,7 +72,7 @@ void Tmu::setStarted(std::uint8_t tstr) {
         if (run == c.running) continue;
         settle(c);
         c.running = run;
-        c.countAt = scheduler_.now();
+        c.countAt = scheduler_.current();
         reschedule(c);
     }
     start_ = tstr;
@@ -103,7 +103,7 @@ void Tmu::writeWord(std::uint32_t offset, std::uint32_t value, unsigned bytes) {
     case 0: c.constant = value; break;
     case 4:
         c.count = value;
-        c.countAt = scheduler_.now();
+        c.countAt = scheduler_.current();
         break;
     default: {
         // UNF can only be cleared by the program (written as 0).

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Console programs that nobody here wrote, each turned into an installed
+game and run: KallistiOS's examples of ../shared/dreamcast.
+
+    console_programs.py [--work DIR] [--builder-build DIR] [--programs DIR] [NAME...]
+
+For each program: a GD-ROM image holding it as 1ST_READ.BIN (tools/make-ip-bin.py,
+tools/make-gdi.py), a dm-builder whose edition check accepts it (one build
+folder, reconfigured per program: only the edition's file is compiled again),
+dm-builder on the image (translation, the kit's build, the game's own
+--verify, the install), then a run of the installed game in deterministic
+time, muted, for at most the program's number of frames. The run passes when
+it printed every line the program's table row asks for and none of its
+failure lines, and, for a program that ends, ended with its exit code. Each
+run leaves its folder under WORK/NAME: the disc, the game, run.out, run.err
+and, for a program that draws, screenshot.png.
+
+Without names it runs every program of the "machine" group that the table
+below holds. Exit code: 0 when every run passed, 1 otherwise.
+"""
+
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")
+
+
+class Program:
+    def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None):
+        self.success = list(success)   # lines (substrings) the run must print
+        self.failure = list(failure)   # substrings it must not print
+        self.exit = exit               # the exit code of a program that ends; None: runs until --frames
+        self.frames = frames           # vblanks the run may take at most
+        self.screenshot = screenshot   # write the last frame shown
+        self.files = files or {}       # more files on the disc: name -> bytes
+        self.fault = fault             # a program the machine cannot run: the line its game must end with
+
+
+README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
+
+# These builds of the corpus link a C library whose aligned_alloc and
+# posix_memalign call each other (the disassembly shows it; the others call
+# memalign): the first thread's allocation recurses until the stack runs over
+# the code, and the program jumps into nothing right after its banner, on
+# the reference emulator too (where it jumps depends on what the stack
+# overwrote). The verify run must end with one line, never a crash.
+BROKEN_ALLOCATOR = "the built game did not reach its first frame"
+
+PROGRAMS = {
+    "hello": Program(["Hello world!", "arch: exit return code 0"], exit=0),
+    "basic-exec-sub": Program(fault=BROKEN_ALLOCATOR),
+    "basic-memtest32": Program(["This console has 16777216 bytes of system memory,", "  memTestDataBus: PASS",
+                                "  memTestAddressBus: PASS", "  memTestDevice: PASS", "Test passed!"],
+                               ["FAIL", "Test failed."], exit=0, frames=36000),
+    "basic-fpu-exc": Program(["TEST SUCCEEDED!"], ["FAILURE:", "TEST FAILED!"], exit=0),
+    "basic-posix-resource": Program(["PASSED: "], ["FAILED: "], exit=0),
+    "basic-stackprotector": Program(["Successfully detected stack corruption!"],
+                                    ["This shouldn't print out if stack protector is enabled."], exit=0),
+    "basic-stacktrace": Program(["-------- Stack Trace (innermost first) ---------", "stacktrace example done."],
+                                exit=0),
+    "basic-asserthnd": Program(["Our assert handler got called!", "*** ASSERTION FAILURE ***",
+                                "Assertion \"a != 5\" failed at asserthnd.c:44", "arch: aborting the system"],
+                               exit=1),
+    "basic-gdb-breaking": Program(["Step 1: call gdb_init()"], frames=120),
+    "basic-threading-atomics": Program(["***** C11 ATOMICS TEST PASSED! *****"], ["TEST FAILED"], exit=0,
+                                       frames=6000),
+    "basic-threading-barrier": Program(["***** TEST COMPLETE: SUCCESS *****"], ["FAILURE"], exit=0, frames=3000),
+    "basic-threading-compiler-tls": Program(["***** TLS TEST SUCCESS! *****"],
+                                            ["TLS TEST FAILED", "check failed", "Bug has been reproduced"], exit=0),
+    "basic-threading-general": Program(["Test succeeded", "Done."], exit=0, frames=3000),
+    "basic-threading-recursive-lock": Program(["Recursive lock tests completed successfully!"],
+                                              ["Lock is still locked!"], exit=0),
+    "basic-threading-reentrant-mutex": Program(["Shared variable is 300!",
+                                                "Reentrant lock test completed successfully!"],
+                                               ["* * * FAILURE * * *"], exit=0),
+    "basic-threading-spinlock": Program(["***** SPINLOCK TEST SUCCESS! *****"],
+                                        ["SPINLOCK TEST FAILED", "failed to complete properly"], exit=0,
+                                        frames=9000),
+    "basic-threading-tls": Program(["Correct destructor counter value: 100", "===== TLS TEST SUCCESS ====="],
+                                   ["Test failed!", "Incorrect destructor", "Unexpected final",
+                                    "Failed to delete"], exit=0),
+    "basic-watchdog": Program(["Pet it 4000 times!", "***** WATCHDOG TIMER TEST SUCCEEDED! *****"],
+                              ["TEST FAILED", "never even incremented", "taking too long", "did not match"],
+                              exit=0, frames=2400),
+    "cpp-out-of-memory": Program(["new_handler callback invoked!", "TEST SUCCESS! Thank you for the RAM!"],
+                                 ["TEST FAILURE!"], exit=0),
+    "dev-devroot": Program(["PASS: Counted"], ["FAIL: Counted"], exit=0),
+    "dev-random": Program(["Generated the following random bytes:"],
+                          ["Unable to open /dev/urandom", "Failed to read the correct number"], exit=0),
+    "filesystem-pty": Program(["Received message: Hello from master!", "No more data available (non-blocking mode)",
+                               "DONE!"], ["Error "], exit=0),
+    "libdream-cdfs": Program(fault=BROKEN_ALLOCATOR, files={"README.TXT": README_TEXT}),
+    "network-isp-settings": Program(["Couldn't find any IP-related config info!"], exit=0),
+    "objc-runtime": Program(["Created Person instance.", "**** SUCCESS! ****"], ["**** FAILURE! ****"], exit=0),
+    "profiling-gcov": Program(["gcov multi-directory coverage example",
+                               "done -- coverage flushes on exit (see README.md)"], exit=0),
+    "profiling-gprof": Program(["libgprof example: running workload", "  round 8/8 done", "done (sink = "],
+                               exit=0, frames=3000),
+    "pthread-general": Program(["Completed rwlock test..."], frames=4800),
+    "libdream-320x240": Program(fault=BROKEN_ALLOCATOR),
+    "libdream-640x480": Program(fault=BROKEN_ALLOCATOR),
+    "libdream-rgb888": Program(fault=BROKEN_ALLOCATOR),
+    "video-bfont": Program([], frames=120, screenshot=True),
+    "video-multibuffer": Program(["Press all buttons simultaneously to exit."], frames=200, screenshot=True),
+    "video-palmenu": Program([], frames=120, screenshot=True),
+    "video-screenshot": Program([], frames=120, screenshot=True),
+    "cdrom-stream": Program([], frames=600, screenshot=True),
+    "basic-exec": Program(["Hello world from the exec.elf process", "sub.bin loaded at"], frames=120),
+}
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
+
+
+def make_disc(name, program, folder):
+    files = os.path.join(folder, "files")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(files)
+    shutil.copyfile(os.path.join(CORPUS, name + ".bin"), os.path.join(files, "1ST_READ.BIN"))
+    for file_name, data in program.files.items():
+        with open(os.path.join(files, file_name), "wb") as f:
+            f.write(data)
+    bootstrap = os.path.join(folder, "IP.BIN")
+    for command in ([sys.executable, os.path.join(ROOT, "tools", "make-ip-bin.py"), "--title", name.upper(), bootstrap],
+                    [sys.executable, os.path.join(ROOT, "tools", "make-gdi.py"), files, bootstrap,
+                     os.path.join(folder, "gdi")]):
+        result = run(command)
+        if result.returncode != 0:
+            raise SystemExit("console_programs: %s failed:\n%s" % (command[1], result.stdout))
+    return os.path.join(folder, "gdi", "disc.gdi")
+
+
+def builder_for(name, build):
+    """A dm-builder whose edition is this program's boot file."""
+    path = os.path.join(CORPUS, name + ".bin")
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    configure = ["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DDM_BUILD_TESTS=OFF",
+                 "-DDM_EDITION_BOOT_SIZE=%d" % os.path.getsize(path), "-DDM_EDITION_BOOT_SHA256=" + digest]
+    for command in (configure, ["ninja", "-C", build, "dm-builder", "dm-recomp"]):
+        result = run(command)
+        if result.returncode != 0:
+            raise SystemExit("console_programs: %s failed:\n%s" % (" ".join(command[:2]), result.stdout[-4000:]))
+    return os.path.join(build, "console", "dm-builder")
+
+
+def check_run(name, program, folder, out, err, code):
+    problems = []
+    for line in program.success:
+        if line not in out:
+            problems.append("did not print %r" % line)
+    for line in program.failure:
+        if line in out:
+            problems.append("printed %r" % line)
+    if program.screenshot and not os.path.exists(os.path.join(folder, "screenshot.png")):
+        problems.append("wrote no screenshot")
+    expected = (0,) if program.exit is None else (program.exit,)
+    if code not in expected:
+        lines = [l for l in err.splitlines() if l.startswith("Duskmere: ")]
+        problems.append("ended with %d: %s" % (code, lines[-1] if lines else "(no line)"))
+    return problems
+
+
+def run_program(name, args):
+    program = PROGRAMS[name]
+    folder = os.path.join(args.work, name)
+    disc = make_disc(name, program, os.path.join(folder, "disc"))
+    builder = builder_for(name, args.builder_build)
+    start = time.time()
+    built = run([builder, "--disc", disc, "--out", os.path.join(folder, "out")])
+    with open(os.path.join(folder, "builder.out"), "w") as f:
+        f.write(built.stdout)
+    if program.fault:
+        if built.returncode != 0 and program.fault in built.stdout:
+            return [], 0
+        return ["dm-builder did not fail with %r" % program.fault], 0
+    if built.returncode != 0:
+        return ["dm-builder failed (%s): %s" % (built.returncode, built.stdout.strip().splitlines()[-1])], 0
+    build_seconds = time.time() - start
+    game = os.path.join(folder, "out", "Duskmere", "Duskmere" + (".exe" if os.name == "nt" else ""))
+    command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
+    if program.screenshot:
+        command += ["--screenshot", os.path.join(folder, "screenshot.png")]
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
+    out = result.stdout.decode("utf-8", "replace")
+    err = result.stderr.decode("utf-8", "replace")
+    for suffix, text in (("out", out), ("err", err)):
+        with open(os.path.join(folder, "run." + suffix), "w") as f:
+            f.write(text)
+    return check_run(name, program, folder, out, err, result.returncode), build_seconds
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("names", nargs="*")
+    parser.add_argument("--work", default=os.path.join(ROOT, "build", "console-programs"))
+    parser.add_argument("--builder-build", default=os.path.join(ROOT, "build", "console-programs-builder"))
+    parser.add_argument("--timeout", type=int, default=600)
+    args = parser.parse_args()
+    names = args.names or list(PROGRAMS)
+    unknown = [n for n in names if n not in PROGRAMS]
+    if unknown:
+        raise SystemExit("console_programs: no such program: " + ", ".join(unknown))
+    os.makedirs(args.work, exist_ok=True)
+    failed = 0
+    for name in names:
+        try:
+            problems, seconds = run_program(name, args)
+        except subprocess.TimeoutExpired:
+            problems, seconds = ["the game did not end within %d s" % args.timeout], 0
+        if problems:
+            failed += 1
+            print("FAIL %s: %s" % (name, "; ".join(problems)), flush=True)
+        else:
+            print("ok   %s (built in %.0f s)" % (name, seconds), flush=True)
+    print("%d of %d programs passed" % (len(names) - failed, len(names)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
