@@ -134,14 +134,19 @@ void writeLeave(std::ostream& os, std::uint32_t offset) {
     os << "s.pc = " << Pc{offset} << "; s.set_t(t); return;\n";
 }
 
-// Goes on to the position at byte offset `offset`: by goto to its label in the
-// same page, or by leaving the page function. A page that calls a hook checks
-// first whether the hook halted the program.
-void writeJump(std::ostream& os, const PageRows& rows, std::uint32_t offset) {
+// Goes on to the position at byte offset `offset` from the branch at `from`:
+// by goto to its label in the same page, or by leaving the page function. A
+// page that calls a hook checks first whether the hook halted the program;
+// a jump back (a loop) takes one from the budget and leaves when it is
+// spent, so that the machine gets its turn (and its interrupts) in a loop
+// that never leaves the page.
+void writeJump(std::ostream& os, const PageRows& rows, std::uint32_t offset, std::uint32_t from) {
     const std::size_t position = offset / 2u;
     if (!rows.labelled(position)) return writeLeave(os, offset);
-    if (rows.callsHooks()) {
-        os << "if (s.halted) { ";
+    const bool back = offset <= from;
+    if (rows.callsHooks() || back) {
+        os << "if (" << (rows.callsHooks() ? "s.halted" : "") << (rows.callsHooks() && back ? " || " : "")
+           << (back ? "--s.budget <= 0" : "") << ") { ";
         writeLeave(os, offset);
         os << "}\n";
     }
@@ -160,18 +165,18 @@ void emitDirectBranch(const TransferContext& context, const OpcodeEntry& entry) 
     const char* condition = operation == Operation::bt || operation == Operation::btS ? "t" : "!t";
     if (!entry.delayed) {
         os << "if (" << condition << ") {\n";
-        writeJump(os, context.rows, taken);
+        writeJump(os, context.rows, taken, o);
         os << "}\n";
         return;  // not taken: the next case
     }
     if (conditional) os << "const bool taken = " << condition << ";\n";
     if (operation == Operation::bsr) os << "s.pr = " << Pc{o + 4u} << ";\n";
     writeSlot(context, o);
-    if (!conditional) return writeJump(os, context.rows, taken);
+    if (!conditional) return writeJump(os, context.rows, taken, o);
     os << "if (taken) {\n";
-    writeJump(os, context.rows, taken);
+    writeJump(os, context.rows, taken, o);
     os << "}\n";
-    writeJump(os, context.rows, o + 4u);
+    writeJump(os, context.rows, o + 4u, o);
 }
 
 } // namespace

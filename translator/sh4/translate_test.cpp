@@ -143,14 +143,17 @@ TEST(FastFrame, BranchesWithinThePageGoToLabels) {
     };
     const Case cases[] = {
         // bt to position 2 (4 + 2 - 4), inside: goto; not taken falls through
-        {{0x89FC}, 4, "if (t) {\ngoto at_2;\n}\n", {2}},
+        {{0x89FC}, 4, "if (t) {\nif (--s.budget <= 0) { s.pc = (alias + 0x4u); s.set_t(t); return;\n}\ngoto at_2;\n}\n",
+         {2}},
         // bt/s to 8 and on after the slot to 6: both inside
         {{0x8D02, 0x7101}, 4,
          "const bool taken = t;\n    r[1] += static_cast<std::uint32_t>(1);\nif (taken) {\ngoto at_8;\n}\ngoto at_6;\n",
          {6, 8}},
-        // bra back to 0 in the page; bsr to 0 sets PR first
-        {{0xAFFA, 0x0009}, 4, "goto at_0;\n", {0}},
-        {{0xBFFA, 0x0009}, 4, "s.pr = (alias + 0xcu);\ngoto at_0;\n", {0}},
+        // bra back to 0 in the page; bsr to 0 sets PR first; a jump back takes
+        // one from the budget
+        {{0xAFFA, 0x0009}, 4, "if (--s.budget <= 0) { s.pc = (alias + 0x0u); s.set_t(t); return;\n}\ngoto at_0;\n", {0}},
+        {{0xBFFA, 0x0009}, 4,
+         "s.pr = (alias + 0xcu);\nif (--s.budget <= 0) { s.pc = (alias + 0x0u); s.set_t(t); return;\n}\ngoto at_0;\n", {0}},
         // bf/s to 16, past the page's end (positions 0 to 15): leaves; 6 inside
         {{0x8F0A, 0x0009}, 4,
          "const bool taken = !t;\nif (taken) {\ns.pc = (alias + 0x20u); s.set_t(t); return;\n}\ngoto at_6;\n", {6}},
@@ -158,7 +161,7 @@ TEST(FastFrame, BranchesWithinThePageGoToLabels) {
         {{0x89F0}, 4, "if (t) {\ns.pc = (alias + 0xffffffecu); s.set_t(t); return;\n}\n", {}},
         // a page that calls a hook (pref) checks s.halted before each goto
         {{0x0183, 0xAFF9, 0x0009}, 5,
-         "if (s.halted) { s.pc = (alias + 0x0u); s.set_t(t); return;\n}\ngoto at_0;\n", {0}},
+         "if (s.halted || --s.budget <= 0) { s.pc = (alias + 0x0u); s.set_t(t); return;\n}\ngoto at_0;\n", {0}},
         // register-indirect transfers leave as in the specified text
         {{0x000B, 0x6013}, 4, "const std::uint32_t target = s.pr;\n    r[0] = r[1];\ns.pc = target; s.set_t(t); return;\n", {}},
         // an invalid slot throws and makes no label
