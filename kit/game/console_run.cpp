@@ -79,10 +79,21 @@ public:
         const auto registers = dreamcast::ScanoutRegisters::read(
             [this](std::uint32_t offset) { return machine_.pvr().word(offset); });
         const dreamcast::ScanoutGeometry geometry = dreamcast::scanoutGeometry(registers);
+        bool presented = false;
         if (geometry.shown && fits(geometry)) {
             dreamcast::scanOut(registers, {machine_.videoRam().bytes(), dreamcast::kVramSize}, picture_);
-            present();
+            // A picture that has not changed is shown again only now and
+            // then: a program waiting at a still screen then costs the host
+            // nothing but the scan-out.
+            if (picture_.pixels != shot_.pixels || picture_.width != shot_.width || sinceShown_ >= kReshowEvery) {
+                present();
+                presented = true;
+            }
+        }
+        if (presented) {
+            sinceShown_ = 0;
         } else {
+            ++sinceShown_;
             run_.frames.pollEvents();
         }
         if (run_.frames.ended() != FrameEnd::None) return false;
@@ -120,7 +131,9 @@ private:
     dreamcast::Picture shot_;
     std::vector<std::uint16_t> rgb565_;
     std::uint64_t vblanks_ = 0;
+    unsigned sinceShown_ = 0;
     bool frameLimit_ = false;
+    static constexpr unsigned kReshowEvery = 30;
 };
 
 void writeScreenshot(const ConsoleRun& run, const Screen& screen) {

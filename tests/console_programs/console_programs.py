@@ -21,6 +21,8 @@ below holds. Exit code: 0 when every run passed, 1 otherwise.
 
 import argparse
 import hashlib
+import struct
+import zlib
 import os
 import shutil
 import subprocess
@@ -28,7 +30,7 @@ import sys
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")
+CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")  # --programs changes it
 
 
 class Program:
@@ -151,6 +153,28 @@ def builder_for(name, build):
     return os.path.join(build, "console", "dm-builder")
 
 
+def png_colours(path):
+    """The number of distinct colours of an 8-bit RGB PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat, width = 8, b"", 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width = struct.unpack(">I", body[:4])[0]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    row = 1 + 3 * width
+    colours = set()
+    for y in range(len(raw) // row):
+        line = raw[y * row + 1:(y + 1) * row]
+        colours.update(line[i:i + 3] for i in range(0, len(line), 3))
+    return len(colours)
+
+
 def check_run(name, program, folder, out, err, code):
     problems = []
     for line in program.success:
@@ -159,8 +183,11 @@ def check_run(name, program, folder, out, err, code):
     for line in program.failure:
         if line in out:
             problems.append("printed %r" % line)
-    if program.screenshot and not os.path.exists(os.path.join(folder, "screenshot.png")):
+    shot = os.path.join(folder, "screenshot.png")
+    if program.screenshot and not os.path.exists(shot):
         problems.append("wrote no screenshot")
+    elif program.screenshot and png_colours(shot) < 2:
+        problems.append("showed a picture of one colour")
     expected = (0,) if program.exit is None else (program.exit,)
     if code not in expected:
         lines = [l for l in err.splitlines() if l.startswith("Duskmere: ")]
@@ -198,12 +225,15 @@ def run_program(name, args):
 
 
 def main():
+    global CORPUS
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("names", nargs="*")
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "console-programs"))
     parser.add_argument("--builder-build", default=os.path.join(ROOT, "build", "console-programs-builder"))
     parser.add_argument("--timeout", type=int, default=600)
+    parser.add_argument("--programs", default=CORPUS, help="folder of the programs' .bin files")
     args = parser.parse_args()
+    CORPUS = args.programs
     names = args.names or list(PROGRAMS)
     unknown = [n for n in names if n not in PROGRAMS]
     if unknown:
