@@ -47,4 +47,11 @@ std::chrono::milliseconds testVerifyLimit(std::chrono::milliseconds limit) {
     return std::chrono::seconds(std::strtol(value, nullptr, 10));
 }
 
+EditionBoot testEdition(EditionBoot built) {
+    const char* size = variable("DM_TEST_EDITION_BOOT_SIZE");
+    const char* digest = variable("DM_TEST_EDITION_BOOT_SHA256");
+    if (!size || !digest) return built;
+    return {std::strtoull(size, nullptr, 10), digest};
+}
+
 } // namespace dm::builder

@@ -8,6 +8,8 @@
 #include "builder/config.hpp"
 
 #include <chrono>
+#include <cstdint>
+#include <string>
 
 namespace dm::builder {
 
@@ -28,11 +30,26 @@ void testWaitAt(const char* point);
 /// seconds in DM_TEST_VERIFY_SECONDS when it is set.
 std::chrono::milliseconds testVerifyLimit(std::chrono::milliseconds limit);
 
+/// The boot file the edition check accepts: `built`, or, when both are set,
+/// the size in DM_TEST_EDITION_BOOT_SIZE and the digest in
+/// DM_TEST_EDITION_BOOT_SHA256, so that a test can turn another program's
+/// disc into a game without a builder of its own.
+struct EditionBoot {
+    std::uint64_t size = 0;
+    std::string sha256;
+};
+EditionBoot testEdition(EditionBoot built);
+
 #else
 
 inline void testPauseAt(const char*) {}
 inline void testWaitAt(const char*) {}
 inline std::chrono::milliseconds testVerifyLimit(std::chrono::milliseconds limit) { return limit; }
+struct EditionBoot {
+    std::uint64_t size = 0;
+    std::string sha256;
+};
+inline EditionBoot testEdition(EditionBoot built) { return built; }
 
 #endif
 

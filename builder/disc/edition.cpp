@@ -18,7 +18,12 @@ static_assert(DM_EDITION_BOOT_SIZE <= 0xFFFFFFFFull, "the boot file's size fits 
 static_assert(sizeof(DM_EDITION_BOOT_SHA256) == 65, "the edition digest has 64 hexadecimal digits");
 
 void checkEdition(std::uint64_t size, const std::string& digest) {
-    if (size != editionBootSize || digest.size() != 64 || digest != editionBootSha256)
+    checkEdition(size, digest, editionBootSize, editionBootSha256);
+}
+
+void checkEdition(std::uint64_t size, const std::string& digest, std::uint64_t editionSize,
+                  std::string_view editionSha256) {
+    if (size != editionSize || digest.size() != 64 || digest != editionSha256)
         throw Failure("this disc is not the supported Duskmere edition (USA, T52804N V1.002)");
 }
 

@@ -15,5 +15,9 @@ extern const std::string_view editionBootSha256;
 /// file; throws Failure "this disc is not the supported Duskmere edition
 /// (USA, T52804N V1.002)" otherwise.
 void checkEdition(std::uint64_t size, const std::string& digest);
+/// The same against another boot file's size and digest (the tests'
+/// programs, test_hooks.hpp).
+void checkEdition(std::uint64_t size, const std::string& digest, std::uint64_t editionSize,
+                  std::string_view editionSha256);
 
 } // namespace dm::builder

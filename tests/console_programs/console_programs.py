@@ -2,11 +2,13 @@
 """Console programs that nobody here wrote, each turned into an installed
 game and run: KallistiOS's examples of ../shared/dreamcast.
 
-    console_programs.py [--work DIR] [--builder-build DIR] [--programs DIR] [NAME...]
+    console_programs.py [--work DIR] [--builder-build DIR | --builder EXE] [--programs DIR] [NAME...]
 
 For each program: a GD-ROM image holding it as 1ST_READ.BIN (tools/make-ip-bin.py,
 tools/make-gdi.py), a dm-builder whose edition check accepts it (one build
-folder, reconfigured per program: only the edition's file is compiled again),
+folder, reconfigured per program: only the edition's file is compiled again;
+or, with --builder, a test build's dm-builder told the edition through its
+test hooks),
 dm-builder on the image (translation, the kit's build, the game's own
 --verify, the install), then a run of the installed game in deterministic
 time, muted, for at most the program's number of frames. The run passes when
@@ -195,13 +197,24 @@ def check_run(name, program, folder, out, err, code):
     return problems
 
 
+def edition_environment(name):
+    """What a test build's dm-builder reads to accept this program's boot file."""
+    path = os.path.join(CORPUS, name + ".bin")
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    return dict(os.environ, DM_TEST_EDITION_BOOT_SIZE=str(os.path.getsize(path)), DM_TEST_EDITION_BOOT_SHA256=digest)
+
+
 def run_program(name, args):
     program = PROGRAMS[name]
     folder = os.path.join(args.work, name)
     disc = make_disc(name, program, os.path.join(folder, "disc"))
-    builder = builder_for(name, args.builder_build)
+    if args.builder:
+        builder, environment = args.builder, edition_environment(name)
+    else:
+        builder, environment = builder_for(name, args.builder_build), None
     start = time.time()
-    built = run([builder, "--disc", disc, "--out", os.path.join(folder, "out")])
+    built = run([builder, "--disc", disc, "--out", os.path.join(folder, "out")], env=environment)
     with open(os.path.join(folder, "builder.out"), "w") as f:
         f.write(built.stdout)
     if program.fault:
@@ -229,7 +242,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("names", nargs="*")
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "console-programs"))
-    parser.add_argument("--builder-build", default=os.path.join(ROOT, "build", "console-programs-builder"))
+    parser.add_argument("--builder-build", default=os.path.join(ROOT, "build", "console-programs-builder"),
+                        help="where a dm-builder is built for each program's edition")
+    parser.add_argument("--builder", help="a test build's dm-builder, told each program's edition through "
+                        "DM_TEST_EDITION_BOOT_SIZE and DM_TEST_EDITION_BOOT_SHA256 instead")
     parser.add_argument("--timeout", type=int, default=600)
     parser.add_argument("--programs", default=CORPUS, help="folder of the programs' .bin files")
     args = parser.parse_args()
