@@ -210,6 +210,15 @@ void Machine::between(Sh4State& s) {
 
 bool Machine::outside(Sh4State& s) { return devices_->bootRom.serve(s, devices_->bus); }
 
+bool Machine::fault(Sh4State& s, const zr::sh4::BusError& error) {
+    if (zr::sh4::interruptsBlocked(s)) return false;
+    Ccn& ccn = devices_->ccn;
+    ccn.setWord(Ccn::kTea, error.address());
+    ccn.setWord(Ccn::kExpevt, error.write() ? zr::sh4::kExpevtWriteAddressError : zr::sh4::kExpevtReadAddressError);
+    zr::sh4::enterHandler(s, s.pc, zr::sh4::kGeneralVector);
+    return true;
+}
+
 Cycles Machine::hostCycles() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     return static_cast<Cycles>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) * kCpuHz /

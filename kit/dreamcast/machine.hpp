@@ -58,6 +58,12 @@ public:
 
     void between(zr::sh4::Sh4State& s) override;
     bool outside(zr::sh4::Sh4State& s) override;
+    /// A misaligned access: the address error exception (EXPEVT 0x0E0 for a
+    /// read, 0x100 for a write, TEA the address), unless SR.BL is set, when
+    /// the console would reset: then the run ends with the error. The
+    /// translated code does not keep the exact PC of every access, so SPC is
+    /// that of the block the access was in.
+    bool fault(zr::sh4::Sh4State& s, const zr::sh4::BusError& error) override;
 
     /// The program ended by itself (a return from its entry, the SYSTEM
     /// service), with its exit code where it gave one.

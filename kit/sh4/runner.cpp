@@ -34,7 +34,12 @@ void loop(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& im
         // Without a stop address the stop offset is base - 1 - base, which is
         // odd, so no case ever matches it.
         const std::uint32_t stopBefore = stop.given ? stop.at : base - 1u;
-        if (runBlock(s, bus, base, stopBefore)) continue;
+        try {
+            if (runBlock(s, bus, base, stopBefore)) continue;
+        } catch (const BusError& error) {
+            if (hooks == nullptr || !hooks->fault(s, error)) throw;
+            continue;
+        }
         if (hooks == nullptr || !hooks->outside(s)) throw NoCodeError(s.pc);
     }
 }

@@ -46,6 +46,9 @@ public:
     /// s.pc has no translated code: serve it (a service of the boot ROM, say)
     /// and return true with s.pc where execution goes on, or return false.
     virtual bool outside(Sh4State& s) = 0;
+    /// A block raised `error` (a misaligned access, say): enter the program's
+    /// handler for it and return true, or return false to end the run with it.
+    virtual bool fault(Sh4State& s, const BusError& error) = 0;
 };
 
 /// Calls `runBlock` from s.pc until s.halted is set (by a handler), or,

@@ -97,8 +97,15 @@ public:
         s.pc = 0x8C010080u;
         return true;
     }
+    bool fault(Sh4State& s, const BusError& error) override {
+        ++faults;
+        if (error.address() != 0x8C0000F1u) return false;
+        s.pc = 0x8C010080u;
+        return true;
+    }
     int turns = 0;
     int served = 0;
+    int faults = 0;
 };
 
 TEST_F(RunnerFixture, TheMachineGetsItsTurnsWhenTheBudgetIsSpentAndMayRedirectTheCpu) {
@@ -128,6 +135,27 @@ TEST_F(RunnerFixture, AnAddressWithoutCodeGoesToTheMachineFirst) {
     EXPECT_EQ(machine.served, 1);
     EXPECT_EQ(calls, (std::vector<std::uint32_t>{0x8C010030u, 0x8C010040u, 0x8C010080u, 0x8C010090u, 0x8C0100A0u,
                                                  0x8C0100B0u, 0x8C0100C0u, 0x8C0100D0u, 0x8C0100E0u, 0x8C0100F0u}));
+}
+
+TEST_F(RunnerFixture, AFaultInABlockGoesToTheMachineWhichMayHandleIt) {
+    CountingMachine machine;
+    s.pc = 0x8C010070u;
+    bool faulted = false;
+    s.on_trapa = [](Sh4State& st, std::uint32_t) { st.pc = 0x8C0000B0u; };
+    auto faulting = [](Sh4State& st, Sh4Bus& b, std::uint32_t base, std::uint32_t stop) {
+        if (st.pc == 0x8C010070u) BusError::raise(0x8C0000F1u, 2, false);
+        if (st.pc == 0x8C010090u) BusError::raise(0x8C0000F3u, 4, true);
+        return fakeRunBlock(st, b, base, stop);
+    };
+    try {
+        run(faulting, s, bus, image, &machine);
+    } catch (const BusError& e) {
+        faulted = true;
+        EXPECT_EQ(e.address(), 0x8C0000F3u) << "the one the machine refused ends the run";
+    }
+    EXPECT_TRUE(faulted);
+    EXPECT_EQ(machine.faults, 2);
+    EXPECT_EQ(calls, (std::vector<std::uint32_t>{0x8C010080u}));
 }
 
 TEST(ExceptionEntryTest, SavesPcSrAndR15AndSwitchesToBankOne) {

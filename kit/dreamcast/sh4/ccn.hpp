@@ -14,6 +14,7 @@ namespace dm::dreamcast {
 class Ccn : public RegisterFile {
 public:
     static constexpr std::uint32_t kBase = 0xFF000000u;
+    static constexpr std::uint32_t kTea = 0x0C;
     static constexpr std::uint32_t kTra = 0x20;
     static constexpr std::uint32_t kExpevt = 0x24;
     static constexpr std::uint32_t kIntevt = 0x28;
