@@ -30,6 +30,11 @@ Cycles Scheduler::next() const {
 }
 
 void Scheduler::advanceTo(Cycles time) {
+    // The events fire with the clock at their own time: one that reads the
+    // clock must not have it caught up past that (and its blocks counted
+    // twice) while this advance is under way.
+    const bool wasCatchingUp = catchingUp_;
+    catchingUp_ = true;
     for (;;) {
         Event* due = nullptr;
         for (Event& event : events_) {
@@ -40,6 +45,7 @@ void Scheduler::advanceTo(Cycles time) {
         due->at = kNever;
         due->fire();
     }
+    catchingUp_ = wasCatchingUp;
     if (time > now_) now_ = time;
 }
 

@@ -49,6 +49,7 @@ protected:
 
 struct KeyedWrite {
     const char* what;
+    bool counter; ///< WTCNT, else WTCSR
     std::uint32_t address;
     unsigned bytes;
     std::uint32_t value;
@@ -63,7 +64,7 @@ TEST_P(CpgKeyTest, RegistersTakeOnlyAKeyedWordWrite) {
     setCount(0x11);
     cpg.write(w.address, w.bytes, w.value);
     const std::uint8_t expected = static_cast<std::uint8_t>(w.value);
-    if (w.address == kWtcnt) {
+    if (w.counter) {
         EXPECT_EQ(count(), w.takes ? expected : 0x11) << w.what;
         EXPECT_EQ(control(), 0x05) << w.what;
     } else {
@@ -74,13 +75,14 @@ TEST_P(CpgKeyTest, RegistersTakeOnlyAKeyedWordWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, CpgKeyTest,
-    ::testing::Values(KeyedWrite{"WTCNT keyed", kWtcnt, 2, 0x5A42, true},
-                      KeyedWrite{"WTCNT with WTCSR's key", kWtcnt, 2, 0xA542, false},
-                      KeyedWrite{"WTCNT without a key", kWtcnt, 2, 0x0042, false},
-                      KeyedWrite{"WTCSR keyed", kWtcsr, 2, 0xA503, true},
-                      KeyedWrite{"WTCSR with WTCNT's key", kWtcsr, 2, 0x5A03, false},
-                      KeyedWrite{"WTCNT by longword", kWtcnt, 4, 0x00005A42, false},
-                      KeyedWrite{"WTCSR by longword", kWtcsr, 4, 0x0000A503, false}),
+    ::testing::Values(KeyedWrite{"WTCNT keyed", true, kWtcnt, 2, 0x5A42, true},
+                      KeyedWrite{"WTCNT with WTCSR's key", true, kWtcnt, 2, 0xA542, false},
+                      KeyedWrite{"WTCNT without a key", true, kWtcnt, 2, 0x0042, false},
+                      KeyedWrite{"WTCSR keyed", false, kWtcsr, 2, 0xA503, true},
+                      KeyedWrite{"WTCSR with WTCNT's key", false, kWtcsr, 2, 0x5A03, false},
+                      KeyedWrite{"WTCNT by longword", true, kWtcnt, 4, 0x00005A42, false},
+                      KeyedWrite{"WTCSR by longword", false, kWtcsr, 4, 0x0000A503, false},
+                      KeyedWrite{"the key alone, by byte, into WTCNT's high byte", true, kWtcnt + 1, 1, 0x5A, false}),
     [](const ::testing::TestParamInfo<KeyedWrite>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CpgTest, AStoppedCounterHoldsItsCount) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace dm::dreamcast {
@@ -315,6 +316,11 @@ TEST(GdromServicesTest, DmaStreamTransfersAnySizeAndCallsBack) {
     h.put(kParams, {kBuffer + 3000, 4096 - 3000});
     EXPECT_EQ(h.call(kDmaTransfer, static_cast<std::uint32_t>(id), kParams), 0);
     h.runClock();
+    // The stream ends at the exec server's next pass after its last data.
+    EXPECT_EQ(h.check(id), kStreaming);
+    EXPECT_EQ(h.call(kDmaCheck, static_cast<std::uint32_t>(id), kBlock), 0);
+    EXPECT_EQ(h.word(kBlock), 0u);
+    h.call(kExec);
     EXPECT_EQ(h.check(id), kCompleted);
     EXPECT_EQ(h.block(), (Block{{0, 0, 4096, 0}}));
     EXPECT_TRUE(h.ramEquals(kBuffer, disc.sector(kPrimaryVolumeFad)));
@@ -342,10 +348,162 @@ TEST(GdromServicesTest, PioStreamTransfersAtTheExecServer) {
     EXPECT_EQ(h.call(kPioTransfer, static_cast<std::uint32_t>(id), kParams), 0);
     h.call(kExec);
     EXPECT_EQ(h.s.pc, kReturnAddress); // no callback after the last transfer
+    EXPECT_EQ(h.check(id), kStreaming);
+    EXPECT_EQ(h.call(kPioCheck, static_cast<std::uint32_t>(id), kBlock), 0);
+    EXPECT_EQ(h.word(kBlock), 0u);
+    h.put(kParams, {kBuffer + 2048, 2});
+    EXPECT_EQ(h.call(kPioTransfer, static_cast<std::uint32_t>(id), kParams), -1); // nothing left
+    h.call(kExec);
+    EXPECT_EQ(h.s.pc, kReturnAddress);
     EXPECT_EQ(h.check(id), kCompleted);
+    EXPECT_EQ(h.block().words[2], 2048u);
     EXPECT_TRUE(h.ramEquals(kBuffer, disc.sector(kPrimaryVolumeFad)));
     EXPECT_EQ(h.call(kPioCheck, static_cast<std::uint32_t>(id), kBlock), -1);
     EXPECT_EQ(h.dmaEnds, 0);
+}
+
+/// KallistiOS's cdrom.c stream functions over the harness, each call as
+/// that driver makes it, with blocking transfers. Its callback counts every
+/// hand-over to it, and the one call the driver makes itself.
+class KosStream {
+public:
+    static constexpr std::uint32_t kCallback = 0x8C0F0000u;
+    static constexpr std::uint32_t kCallbackArgument = 0x8C0F1000u;
+
+    KosStream(GdromHarness& harness, bool dma) : h_(harness), dma_(dma) {}
+
+    /// cdrom_stream_start: the stream command, run until it streams.
+    bool start(std::uint32_t fad, std::uint32_t sectors) {
+        handle_ = h_.send(dma_ ? kDmaStream : kPioStream, {fad, sectors});
+        for (int tries = 0; tries < 10; ++tries) {
+            call(kExec);
+            const std::int32_t status = h_.check(handle_);
+            if (status != kProcessing) return status == kStreaming;
+        }
+        return false;
+    }
+    /// cdrom_stream_set_callback: only a PIO stream's goes to the boot ROM
+    /// at once; a DMA stream's goes with each GD-DMA end.
+    void setCallback() {
+        if (!dma_) call(kPioCallback, kCallback, kCallbackArgument);
+    }
+    /// cdrom_stream_request, blocking.
+    bool request(std::uint32_t address, std::uint32_t bytes) {
+        if (handle_ <= 0) return false;
+        h_.put(kParams, {address, bytes});
+        if (call(dma_ ? kDmaTransfer : kPioTransfer, static_cast<std::uint32_t>(handle_), kParams) < 0) return false;
+        if (dma_) {
+            // Asleep until the GD-DMA end handler: exec server, check, and
+            // the callback handed to function 5 while the stream is on.
+            const int ends = h_.dmaEnds;
+            h_.runClock();
+            if (h_.dmaEnds != ends + 1) return false;
+            call(kExec);
+            h_.check(handle_);
+            call(kDmaEnd, kCallback, kCallbackArgument);
+        }
+        // cdrom_check_transfer, polled.
+        for (int tries = 0; tries < 10; ++tries) {
+            call(kExec);
+            const std::int32_t status = h_.check(handle_);
+            if (status == kFailed) return false;
+            if (status == kNotFound || status == kCompleted) {
+                handle_ = 0;
+                return true;
+            }
+            std::uint32_t left = 0;
+            if (progress(left) == 0) {
+                // The driver's own call for a PIO stream's last transfer,
+                // which the boot ROM does not call back after.
+                if (!dma_ && left == 0) ++callbacks;
+                return true;
+            }
+        }
+        return false;
+    }
+    /// cdrom_stream_progress.
+    std::int32_t progress(std::uint32_t& left) {
+        left = 0;
+        if (handle_ <= 0) return 0;
+        const std::int32_t result = call(dma_ ? kDmaCheck : kPioCheck, static_cast<std::uint32_t>(handle_), kBlock);
+        left = h_.word(kBlock);
+        return result;
+    }
+    /// cdrom_stream_stop, not aborting a DMA: a stream still on is aborted.
+    bool stop() {
+        if (handle_ <= 0) return true;
+        for (int tries = 0; tries < 10; ++tries) {
+            call(kExec);
+            const std::int32_t status = h_.check(handle_);
+            if (status == kFailed) return false;
+            if (status == kStreaming) call(kAbort, static_cast<std::uint32_t>(handle_));
+            if (status == kNotFound || status == kCompleted || status == kStreaming) {
+                handle_ = 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int callbacks = 0;
+
+private:
+    std::int32_t call(std::uint32_t function, std::uint32_t r4 = 0, std::uint32_t r5 = 0) {
+        const std::int32_t result = h_.call(function, r4, r5);
+        if (h_.s.pc == kCallback) {
+            EXPECT_EQ(h_.s.r[4], kCallbackArgument);
+            EXPECT_EQ(h_.s.pr, kReturnAddress);
+            ++callbacks;
+        }
+        return result;
+    }
+
+    GdromHarness& h_;
+    bool dma_;
+    std::int32_t handle_ = 0;
+};
+
+/// KallistiOS's cd-stream-test: a stream read in two blocking transfers of
+/// half its size each, the callback running once per transfer.
+TEST(GdromServicesTest, KosStreamCallsBackOncePerTransfer) {
+    struct Case {
+        const char* name;
+        bool dma;
+        std::uint32_t sectors;
+    };
+    const Case cases[] = {
+        {"DMA, eight sectors", true, 8},
+        {"PIO, eight sectors", false, 8},
+        {"DMA, one sector", true, 1},
+        {"PIO, one sector", false, 1},
+    };
+    MemoryDisc disc;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        disc.put(kPrimaryVolumeFad + i, "sector " + std::to_string(i), static_cast<std::uint8_t>(17 * i));
+    }
+    for (const Case& c : cases) {
+        GdromHarness h(disc);
+        h.call(kInit);
+        KosStream stream(h, c.dma);
+        const std::uint32_t half = c.sectors * 2048 / 2;
+        ASSERT_TRUE(stream.start(kPrimaryVolumeFad, c.sectors)) << c.name;
+        stream.setCallback();
+        std::uint32_t left = 0;
+        EXPECT_TRUE(stream.request(kBuffer, half)) << c.name;
+        EXPECT_EQ(stream.progress(left), 0) << c.name;
+        EXPECT_EQ(left, half) << c.name;
+        EXPECT_TRUE(stream.request(kBuffer + half, half)) << c.name;
+        EXPECT_EQ(stream.progress(left), 0) << c.name;
+        EXPECT_EQ(left, 0u) << c.name;
+        EXPECT_TRUE(stream.stop()) << c.name;
+        EXPECT_EQ(stream.callbacks, 2) << c.name;
+        EXPECT_EQ(h.dmaEnds, c.dma ? 2 : 0) << c.name;
+        for (std::uint32_t i = 0; i < c.sectors; ++i) {
+            EXPECT_TRUE(h.ramEquals(kBuffer + 2048 * i, disc.sector(kPrimaryVolumeFad + i))) << c.name << " " << i;
+        }
+        // The stream has ended: the drive takes the next command.
+        EXPECT_EQ(h.execute(kSeek, {kPrimaryVolumeFad}), kCompleted) << c.name;
+    }
 }
 
 TEST(GdromServicesTest, SectorModeAcceptsTheUserDataFormatOnly) {

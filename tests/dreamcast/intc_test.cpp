@@ -69,7 +69,9 @@ TEST_P(IntcChoiceTest, TakesTheHighestLevelAboveTheMask) {
     if (!taken) return;
     EXPECT_EQ(taken->intevt, *c.taken) << c.what;
     for (const Asking& a : c.sources) {
-        if (a.intevt == *c.taken) EXPECT_EQ(taken->level, a.level) << c.what;
+        if (a.intevt == *c.taken) {
+            EXPECT_EQ(taken->level, a.level) << c.what;
+        }
     }
 }
 

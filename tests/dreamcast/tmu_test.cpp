@@ -210,5 +210,24 @@ TEST_F(TmuTest, WritingTcnt0WhileRunningCountsFromTheNewValue) {
     EXPECT_EQ(tcnt(), 0xFFFFFFFFu);
 }
 
+TEST(TmuCatchUpTest, AnUnderflowFiredOnTheWayToTheCpusTimeReloadsAtItsOwnTime) {
+    // As in the machine: the CPU's work has reached `cpuTime`, and the clock
+    // is brought there either by the machine's turn (advanceTo) or by a
+    // register read (current(), through the catch-up source).
+    Scheduler scheduler;
+    Tmu tmu(scheduler);
+    const Cycles perCount = cyclesPerCount(4);
+    Cycles cpuTime = 0;
+    scheduler.setCatchUp([&] { scheduler.advanceTo(cpuTime); });
+    tmu.write(kTcor0, 4, 999);
+    tmu.write(kTcnt0, 4, 999);
+    tmu.write(kTstr, 1, 1);
+    cpuTime = 1500 * perCount; // the underflow falls at 1000 counts
+    scheduler.advanceTo(cpuTime);
+    EXPECT_NE(tmu.read(kTcr0, 2) & kUnf, 0u);
+    EXPECT_EQ(tmu.read(kTcnt0, 4), 499u) << "500 counts since the reload at the underflow";
+    EXPECT_EQ(scheduler.next(), 2000 * perCount) << "the next underflow one period after the first";
+}
+
 } // namespace
 } // namespace dm::dreamcast

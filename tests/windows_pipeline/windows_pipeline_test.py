@@ -15,9 +15,23 @@ delays the move into place without failing it; a third, whose stage stays
 held for longer than the install tries, fails with one line and leaves the
 old installation and its save in place.
 
+With --programs, console programs instead (KallistiOS's examples): for each,
+a disc holding it as its boot file, the builder told through its test hooks
+to take that file as its edition, the stand-in handing over the game built
+from that program's translation (--console-game NAME=Duskmere.exe; the
+builder's own translation must be the text it was built from,
+--console-translation NAME=DIR), and the installed game played: hello's serial lines on its standard output and its
+exit code, video-bfont's screenshot. What each must print and how long it
+runs are console_programs.py's table.
+
     windows_pipeline_test.py --builder dm-builder.exe --recomp dm-recomp.exe
         --game Duskmere.exe --cmake STANDIN.exe --helper pipeline_helper.exe
         --vswhere fake_vswhere.exe --disc sample.gdi --kit KIT
+    windows_pipeline_test.py --builder dm-builder.exe --recomp dm-recomp.exe
+        --cmake STANDIN.exe --helper pipeline_helper.exe --vswhere fake_vswhere.exe
+        --kit KIT --programs DIR --console-game hello=Duskmere.exe
+        --console-translation hello=GENERATED --console-game video-bfont=Duskmere.exe
+        --console-translation video-bfont=GENERATED
 
 With DM_KEEP=1 in the environment the test's temporary folder stays."""
 import argparse
@@ -31,6 +45,10 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console_programs"))
+import console_programs  # noqa: E402  (what each program prints and runs for; its discs)
 
 ARGS = None
 WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine-run.sh")
@@ -72,7 +90,44 @@ def read(path):
         return f.read()
 
 
-class WindowsPipeline(unittest.TestCase):
+def png_picture(path):
+    """The width, height and rows (filter bytes dropped) of an 8-bit RGB PNG
+    without interlacing, every chunk's CRC checked and the rows unfiltered
+    (filter type 0, as the game writes them)."""
+    data = read(path)
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("no PNG signature")
+    at, header, idat = 8, None, b""
+    while at < len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + length]
+        if struct.unpack_from(">I", data, at + 8 + length)[0] != zlib.crc32(kind + body):
+            raise ValueError("chunk %r has a wrong CRC" % kind)
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        at += 12 + length
+    if header is None:
+        raise ValueError("no IHDR chunk")
+    width, height, depth, colour_type, compression, filtering, interlace = header
+    if (depth, colour_type, compression, filtering, interlace) != (8, 2, 0, 0, 0):
+        raise ValueError("not 8-bit RGB without interlacing: %r" % (header,))
+    raw = zlib.decompress(idat)
+    row = 1 + 3 * width
+    if len(raw) != row * height:
+        raise ValueError("%d bytes of rows for %d x %d" % (len(raw), width, height))
+    if any(raw[y * row] != 0 for y in range(height)):
+        raise ValueError("a row with a filter")
+    return width, height, [raw[y * row + 1:(y + 1) * row] for y in range(height)]
+
+
+class FakeVisualStudio(unittest.TestCase):
+    """A root folder with a fake Visual Studio whose cmake.exe is the
+    stand-in, a LOCALAPPDATA, and the builder's output folder in it."""
+
     def setUp(self):
         self.root = root = tempfile.mkdtemp(prefix="dm winpipe ")
         self.addCleanup(self.remove_root)
@@ -89,13 +144,14 @@ class WindowsPipeline(unittest.TestCase):
               "@echo off\r\nset VCToolsVersion=%s\r\n" % VC_TOOLS)
         os.makedirs(os.path.dirname(self.cmake))
         shutil.copy(ARGS.cmake, self.cmake)
-        write(os.path.join(os.path.dirname(self.cmake), "standin-game.txt"), win(ARGS.game) + "\n")
         write(self.ninja, "")
         self.local_app_data = os.path.join(root, "App D\u00e2ta", "Local")
         os.makedirs(self.local_app_data)
         self.out = os.path.join(root, "Sa\u00edda do jogo \u2713 dir")
         self.marks = os.path.join(root, "marks")
         os.makedirs(self.marks)
+        self.disc = ARGS.disc
+        self.builder_variables = {}
 
     def remove_root(self):
         if os.environ.get("DM_KEEP"):
@@ -109,11 +165,15 @@ class WindowsPipeline(unittest.TestCase):
         env = dict(os.environ, LC_ALL="C.UTF-8")
         return [WINE_RUN, ARGS.helper, *command], env
 
+    def hand_over(self, game):
+        """The stand-in cmake.exe hands over `game` from now on."""
+        write(os.path.join(os.path.dirname(self.cmake), "standin-game.txt"), win(game) + "\n")
+
     def builder(self, *options, **variables):
         variables = {"ProgramFiles(x86)": win(self.program_files), "LOCALAPPDATA": win(self.local_app_data),
-                     **variables}
+                     **self.builder_variables, **variables}
         command, env = self.wine("run-with", *("%s=%s" % item for item in variables.items()), "--",
-                                 win(ARGS.builder), "--disc", win(ARGS.disc), "--out", win(self.out),
+                                 win(ARGS.builder), "--disc", win(self.disc), "--out", win(self.out),
                                  "--kit", win(ARGS.kit), "--recomp", win(ARGS.recomp), *options)
         return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 encoding="utf-8")
@@ -166,23 +226,25 @@ class WindowsPipeline(unittest.TestCase):
         version = "VCToolsVersion=" + VC_TOOLS
         return [configure + [version], build + [version]]
 
-    def check_installation(self):
-        self.assertEqual(read(self.installed("Duskmere.exe")), read(ARGS.game))
-        self.assertEqual(pe_subsystem(read(ARGS.game)), WINDOWS_GUI, "the game opens no console window")
+    def check_installation(self, game, boot):
+        self.assertEqual(read(self.installed("Duskmere.exe")), read(game))
+        self.assertEqual(pe_subsystem(read(game)), WINDOWS_GUI, "the game opens no console window")
         self.assertEqual(read(self.installed("LEIA-ME.txt")), README.encode("ascii"))
         self.assertTrue(os.path.isfile(self.installed("data", "disc.index")))
-        boot = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "game", "1ST_READ.BIN")
         self.assertEqual(read(self.installed("data", "files", "1ST_READ.BIN")), read(boot))
         self.assertEqual(sorted(os.listdir(self.out)), [".dm-build", "Duskmere"])
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, ".dm-build"))),
                          ["1ST_READ.BIN", "build.lock", "builder.log", "generated"])
 
-    # The runs.
-
-    def first_run(self):
+    def first_build(self, what, game, boot):
+        """The builder's first run into the output folder, the stand-in
+        handing over `game`: every step, its log and the stand-in's calls as
+        they should be, and the game installed with the disc's boot file.
+        Returns the log's lines."""
+        self.hand_over(game)
         started = time.monotonic()
         lines = self.finish(self.builder())
-        print("\nfirst run %.1f s" % (time.monotonic() - started), file=sys.stderr)
+        print("\n%s: built in %.1f s" % (what, time.monotonic() - started), file=sys.stderr)
         installed = "installed: " + win(self.installed("Duskmere.exe"))
         self.assertEqual(lines[-2:], [installed, "ok"])
         self.assertEqual([line[3:] for line in lines if line.startswith("== ")], STEPS)
@@ -190,7 +252,7 @@ class WindowsPipeline(unittest.TestCase):
         log = self.log()
         # builder.log opens during validate: it holds every step line from toolchain on.
         self.assertEqual([line[3:] for line in log if line.startswith("== ")], STEPS[1:])
-        self.assertEqual(log[:3], ["disc: " + win(ARGS.disc), "kit: " + win(ARGS.kit), "== toolchain"])
+        self.assertEqual(log[:3], ["disc: " + win(self.disc), "kit: " + win(ARGS.kit), "== toolchain"])
         self.assertIn("compiler: %s (MSVC %s)" % (win(self.vs_root), VC_TOOLS), log)
         configure = log.index("== configure")
         self.assertEqual(log[configure + 1], "vulkan renderer: enabled (vulkan-1.dll at run time)")
@@ -205,15 +267,28 @@ class WindowsPipeline(unittest.TestCase):
         self.assertEqual(self.cmake_calls(), self.expected_cmake_calls())
         self.assertEqual(read(os.path.join(self.build_folder(), "dm-cache-identity.txt")),
                          ("kit=%s\ncompiler=%s\n" % (win(ARGS.kit), win(self.vs_root))).encode("utf-8"))
-        self.check_installation()
+        self.check_installation(game, boot)
         self.assertFalse(os.path.exists(self.installed("instalacao.toml")))
-        return len(log)
+        return log
+
+    def play(self, *options):
+        """The installed game run as a player starts it from a command
+        prompt, its standard output and error read here."""
+        command, env = self.wine("run-with", "--", win(self.installed("Duskmere.exe")), *options)
+        return subprocess.run(command, env=env, capture_output=True, encoding="utf-8", timeout=300)
+
+
+SAMPLE_BOOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "game", "1ST_READ.BIN")
+
+
+class WindowsPipeline(FakeVisualStudio):
+    def first_run(self):
+        return len(self.first_build("first run", ARGS.game, SAMPLE_BOOT))
 
     def play_with_no_pad(self):
         """The installed game played for half a second, as a player starts it:
         Wine's XInput has no pad to give, and the game says so and plays on."""
-        command, env = self.wine("run-with", "--", win(self.installed("Duskmere.exe")), "--frames", "30", "--mute")
-        result = subprocess.run(command, env=env, capture_output=True, encoding="utf-8", timeout=300)
+        result = self.play("--frames", "30", "--mute")
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stderr.splitlines()
         self.assertIn("Duskmere: gamepad: none connected", lines)
@@ -269,7 +344,7 @@ class WindowsPipeline(unittest.TestCase):
         self.assertNotIn("build cache made for another kit or compiler: starting it again", log)
         self.assertTrue(any(line.startswith("verify ok: frame 1 ") for line in log), log)
         self.assertEqual(self.cmake_calls(), self.expected_cmake_calls() * 2)
-        self.check_installation()
+        self.check_installation(ARGS.game, SAMPLE_BOOT)
         self.assertEqual(read(self.installed("save", "slot 1", "deep", "progress.sav")), b"\x00\x01save\xff")
         self.assertEqual(read(self.installed("controles.txt")), b"Start = Space\r\n")
         self.assertFalse(os.path.exists(self.installed("player-notes.txt")))
@@ -343,11 +418,100 @@ class WindowsPipeline(unittest.TestCase):
         self.third_run_held_for_the_whole_run()
 
 
+class WindowsConsolePrograms(FakeVisualStudio):
+    def install_program(self, name):
+        """The program `name` on a disc of its own, turned by the builder
+        (its edition that program's boot file) into an installed game, the
+        stand-in handing over the game built from its translation. Returns
+        the program's row of console_programs.py's table and the builder's
+        log."""
+        program = console_programs.PROGRAMS[name]
+        boot = os.path.join(ARGS.programs, name + ".bin")
+        console_programs.CORPUS = ARGS.programs
+        self.disc = console_programs.make_disc(name, program, os.path.join(self.root, "disc " + name))
+        self.builder_variables = {"DM_TEST_EDITION_BOOT_SIZE": str(os.path.getsize(boot)),
+                                  "DM_TEST_EDITION_BOOT_SHA256": hashlib.sha256(read(boot)).hexdigest()}
+        log = self.first_build(name, ARGS.console_games[name], boot)
+        self.check_same_translation(ARGS.console_translations[name])
+        return program, log
+
+    def check_same_translation(self, built_from):
+        """The stand-in hands over a game built beforehand: it is the game
+        the builder would have built only if the builder's dm-recomp.exe
+        wrote, for this disc, the text that game was compiled from (the
+        builder's copy also holds its own cache keys)."""
+        generated = os.path.join(self.out, ".dm-build", "generated")
+        files = [os.path.relpath(os.path.join(folder, name), built_from)
+                 for folder, _, names in os.walk(built_from) for name in names]
+        self.assertIn("dispatch.cpp", files)
+        for name in files:
+            self.assertTrue(read(os.path.join(generated, name)) == read(os.path.join(built_from, name)),
+                            "the builder's translation differs from the game's in " + name)
+
+    def timed_play(self, name, *options):
+        started = time.monotonic()
+        result = self.play("--deterministic", "--mute", *options)
+        print("%s: played in %.1f s, exit code %d; its standard output:\n%s" %
+              (name, time.monotonic() - started, result.returncode, result.stdout), file=sys.stderr)
+        return result
+
+    def test_hello_prints_on_standard_output_and_ends(self):
+        program, _ = self.install_program("hello")
+        result = self.timed_play("hello", "--frames", str(program.frames))
+        self.assertEqual(result.returncode, program.exit, result.stderr)
+        # The serial port's lines, whole and in order, on standard output
+        # (the game is a window program: they reach a console or a pipe only
+        # through the handles it was started with), none on standard error.
+        lines = result.stdout.splitlines()
+        at = 0
+        for line in program.success:
+            self.assertIn(line, lines[at:], result.stdout)
+            at = lines.index(line, at) + 1
+            self.assertNotIn(line, result.stderr)
+        for line in program.failure:
+            self.assertNotIn(line, result.stdout)
+
+    def test_video_bfont_draws_its_picture(self):
+        program, log = self.install_program("video-bfont")
+        # In a folder whose name has a space; the name itself in ASCII, as the
+        # game takes its arguments in the system's code page.
+        shot = os.path.join(self.root, "shot.png")
+        result = self.timed_play("video-bfont", "--frames", str(program.frames), "--screenshot", win(shot))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        width, height, rows = png_picture(shot)
+        # The size of the first frame that verify saw on the display.
+        verify = [line for line in log if line.startswith("verify ok: frame 1 ")]
+        self.assertIn("(%d x %d)" % (width, height), verify[0])
+        colours = {row[x:x + 3] for row in rows for x in range(0, len(row), 3)}
+        self.assertGreater(len(colours), 1, "the screenshot is of one colour")
+        print("video-bfont: screenshot %d x %d, %d colours" % (width, height, len(colours)), file=sys.stderr)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    for name in ("builder", "recomp", "game", "cmake", "helper", "vswhere", "disc", "kit"):
-        parser.add_argument("--" + name, required=True)
+    sample = ("game", "disc")
+    paths = ("builder", "recomp", "cmake", "helper", "vswhere", "kit")
+    for name in paths + sample:
+        parser.add_argument("--" + name)
+    parser.add_argument("--programs", help="folder of the console programs' .bin files: run those instead")
+    parser.add_argument("--console-game", action="append", default=[], metavar="NAME=EXE",
+                        help="the game built from console program NAME's translation")
+    parser.add_argument("--console-translation", action="append", default=[], metavar="NAME=DIR",
+                        help="the translation (dm-recomp's output) that game was built from")
     ARGS, rest = parser.parse_known_args()
-    for name in ("builder", "recomp", "game", "cmake", "helper", "vswhere", "disc", "kit"):
+    needed = paths + (("programs",) if ARGS.programs else sample)
+    missing = [name for name in needed if getattr(ARGS, name) is None]
+    if missing:
+        parser.error("missing " + ", ".join("--" + name for name in missing))
+    for name in needed:
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    for option in ("console_game", "console_translation"):
+        named = {}
+        for pair in getattr(ARGS, option):
+            name, equals, path = pair.partition("=")
+            if not equals:
+                parser.error("--%s takes NAME=PATH, not %s" % (option.replace("_", "-"), pair))
+            named[name] = os.path.abspath(path)
+        setattr(ARGS, option + "s", named)
+    default = "WindowsConsolePrograms" if ARGS.programs else "WindowsPipeline"
+    unittest.main(argv=[sys.argv[0], *rest], defaultTest=default, verbosity=2)

@@ -15,7 +15,7 @@ enum class RequestStatus : std::int32_t {
     NotFound = 0,   ///< no such request (or its end was already reported)
     Processing = 1, ///< waiting its turn, or under way
     Completed = 2,
-    Streaming = 3,  ///< a stream read with data left to transfer
+    Streaming = 3,  ///< a stream read whose end the boot ROM has not yet seen
 };
 
 /// The four words a check writes: err1 (the drive's sense key), err2 (its

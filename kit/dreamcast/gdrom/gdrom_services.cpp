@@ -207,7 +207,13 @@ std::int32_t GdromServices::checkCommand(Call& call) {
 }
 
 void GdromServices::execServer(Call& call) {
-    if (stream_ && !stream_->dma && stream_->pendingBytes != 0) {
+    // The drive ends a stream's command after its last data has gone out,
+    // and the boot ROM sees that end on its next pass: until then a check
+    // still says streaming, with nothing left. KallistiOS counts on that
+    // check to call its stream callback for a PIO stream's last transfer.
+    if (stream_ && stream_->bytesLeft == 0) {
+        endStream();
+    } else if (stream_ && !stream_->dma && stream_->pendingBytes != 0) {
         finishPioTransfer(call);
         return;
     }
@@ -368,7 +374,7 @@ void GdromServices::finishPioTransfer(Call& call) {
     copyStream(call);
     endStreamTransfer();
     // The boot ROM does not call back after a stream's last transfer.
-    if (stream_ && pioCallback_.function != 0) call.handOver(pioCallback_);
+    if (stream_->bytesLeft != 0 && pioCallback_.function != 0) call.handOver(pioCallback_);
 }
 
 /// Copies the pending transfer's bytes, from wherever in its sector the
@@ -389,18 +395,18 @@ void GdromServices::copyStream(Call& call) {
     position_ = stream.startFad + (stream.bytesDone + stream.pendingBytes - 1) / kUserDataBytes;
 }
 
-/// Counts the pending transfer as done; the stream's request completes with
-/// its last byte.
+/// Counts the pending transfer as done.
 void GdromServices::endStreamTransfer() {
     Stream& stream = *stream_;
     stream.bytesDone += stream.pendingBytes;
     stream.bytesLeft -= stream.pendingBytes;
     stream.pendingBytes = 0;
-    GdromRequest* request = requests_.find(stream.request);
-    if (request == nullptr) return;
-    request->block.bytes = stream.bytesDone;
-    if (stream.bytesLeft != 0) return;
-    completeRequest(*request, stream.bytesDone);
+    if (GdromRequest* request = requests_.find(stream.request)) request->block.bytes = stream.bytesDone;
+}
+
+/// Completes the request of a stream that has nothing left to transfer.
+void GdromServices::endStream() {
+    if (GdromRequest* request = requests_.find(stream_->request)) completeRequest(*request, stream_->bytesDone);
     stream_.reset();
 }
 

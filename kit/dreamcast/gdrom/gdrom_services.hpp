@@ -87,6 +87,7 @@ private:
     void finishPioTransfer(Call& call);
     void copyStream(Call& call);
     void endStreamTransfer();
+    void endStream();
     void transferEnded();
     std::int32_t abortCommand(std::int32_t id);
     std::int32_t sectorMode(Call& call);

@@ -48,6 +48,7 @@ std::uint32_t Cpg::readWord(std::uint32_t offset) {
 
 void Cpg::writeWord(std::uint32_t offset, std::uint32_t value, unsigned bytes) {
     if (offset != kWtcnt && offset != kWtcsr) return RegisterFile::writeWord(offset, value, bytes);
+    if (bytes != 2) return; // the key and the value come in one 16-bit write
     const std::uint32_t key = (value >> 8) & 0xFFu;
     if (offset == kWtcnt) {
         if (key == kCountKey) restart(static_cast<std::uint8_t>(value));
