@@ -2,18 +2,12 @@
 
 #include "game/disc_paths.hpp"
 #include "game/fault.hpp"
+#include "game/host_files.hpp"
 
 #include <algorithm>
 #include <fstream>
 
 namespace dm::game {
-namespace {
-
-std::filesystem::path pathFromUtf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-} // namespace
 
 DiscFiles::DiscFiles(std::filesystem::path folder, std::vector<DiscEntry> files)
     : folder_(std::move(folder)), files_(std::move(files)) {

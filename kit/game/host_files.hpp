@@ -5,8 +5,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace dm::game {
+
+/// The arguments after the program's name, as UTF-8 (on Windows from the
+/// wide command line: a file name may hold any character).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+/// A path from UTF-8 text (a disc's path, a file name from the command line).
+inline std::filesystem::path pathFromUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 /// The folder that holds the running program. Throws std::runtime_error
 /// when the system cannot tell.

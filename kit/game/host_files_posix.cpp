@@ -10,6 +10,11 @@
 #include <unistd.h>
 
 namespace dm::game {
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 namespace {
 
 /// A descriptor closed when it goes.

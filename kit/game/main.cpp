@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
     // itself) or anything else starts.
     dm::game::watchStopRequests();
     dm::game::useParentConsole();
-    // The options are ASCII, so the narrow arguments serve on every system.
-    const std::vector<std::string> arguments{argv + (argc > 0 ? 1 : 0), argv + argc};
+    const std::vector<std::string> arguments = dm::game::commandLineArguments(argc, argv);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::printf("%s", dm::game::usageText().c_str());
         return 0;

@@ -1,11 +1,10 @@
 #include "game/png_file.hpp"
 
 #include "game/fault.hpp"
+#include "game/host_files.hpp"
 
 #include <array>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 namespace dm::game {
 namespace {
@@ -90,19 +89,10 @@ std::vector<std::uint8_t> encodePng(const std::uint32_t* pixels, unsigned width,
 
 void writePng(const std::string& file, const std::uint32_t* pixels, unsigned width, unsigned height) {
     const std::vector<std::uint8_t> bytes = encodePng(pixels, width, height);
-    const std::filesystem::path target(file);
-    std::filesystem::path partial = target;
-    partial += ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw GameFault("cannot write the screenshot " + file);
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, target, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        throw GameFault("cannot write the screenshot " + file);
+    try {
+        replaceFileAtomically(pathFromUtf8(file), bytes);
+    } catch (const std::exception& e) {
+        throw GameFault("cannot write the screenshot " + file + ": " + e.what());
     }
 }
 

@@ -11,9 +11,8 @@ namespace dm::game {
 /// The PNG file's bytes for width x height pixels of 0x00RRGGBB.
 std::vector<std::uint8_t> encodePng(const std::uint32_t* pixels, unsigned width, unsigned height);
 
-/// Writes it beside `file` (as the command line gave it) and renames it
-/// over, so that a reader never sees half a picture. Throws GameFault
-/// naming the file when it cannot.
+/// Writes it to `file` (UTF-8, as the command line gave it) whole or not at
+/// all. Throws GameFault naming the file when it cannot.
 void writePng(const std::string& file, const std::uint32_t* pixels, unsigned width, unsigned height);
 
 } // namespace dm::game
