@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -194,6 +197,33 @@ protected:
         EXPECT_EQ(read(offset, 1), 1);
         return bus.read8(kBuffer);
     }
+    /// KallistiOS's lookup of a block in a block-allocated partition, through
+    /// the service: the partition's magic and number, the bitmap at its end (a
+    /// clear bit is a block in use), then from the last block in use back to
+    /// the second, the first with the ID and a good check.
+    std::optional<std::vector<std::uint8_t>> findBlock(std::uint32_t partition, std::uint16_t id) {
+        Flash::Partition p{};
+        if (!Flash::partition(partition, p) || start(partition) != p.offset) return std::nullopt;
+        std::vector<std::uint8_t> head(18);
+        for (std::uint32_t i = 0; i < 18; ++i) head[i] = byteAt(p.offset + i);
+        if (std::string(head.begin(), head.begin() + 16) != "KATANA_FLASH____" || head[16] != partition || head[17] != 0) {
+            return std::nullopt;
+        }
+        const std::uint32_t bitmapBytes = ((p.size / 64 + 511) & ~511u) / 8;
+        std::uint32_t firstFree = 0;
+        while (firstFree < bitmapBytes * 8 &&
+               !(byteAt(p.offset + p.size - bitmapBytes + firstFree / 8) & (0x80u >> (firstFree % 8)))) {
+            ++firstFree;
+        }
+        for (std::uint32_t i = firstFree == 0 ? 0 : firstFree - 1; i > 0; --i) {
+            std::vector<std::uint8_t> block(64);
+            for (std::uint32_t b = 0; b < 64; ++b) block[b] = byteAt(p.offset + (i + 1) * 64 + b);
+            const std::uint16_t blockId = static_cast<std::uint16_t>(block[0] | block[1] << 8);
+            const std::uint16_t check = static_cast<std::uint16_t>(block[62] | block[63] << 8);
+            if (blockId == id && check == Flash::blockCheck(block.data())) return block;
+        }
+        return std::nullopt;
+    }
 };
 
 TEST_F(BootRomFlashTest, InfoGivesFivePartitionsThatShareOutTheFlash) {
@@ -222,6 +252,36 @@ TEST_F(BootRomFlashTest, TheFactoryPartitionNamesAUsConsoleAsFlashromGetRegionRe
     char region[6] = {};
     for (std::uint32_t i = 0; i < 5; ++i) region[i] = static_cast<char>(bus.read8(kBuffer + i));
     EXPECT_STREQ(region, "00110");
+}
+
+TEST_F(BootRomFlashTest, TheSystemSettingsBlockIsFoundAsKallistiOsLooksForIt) {
+    const std::optional<std::vector<std::uint8_t>> settings = findBlock(2, 5);
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ((*settings)[7], 1u) << "English";
+    EXPECT_EQ((*settings)[8], 0u) << "stereo";
+    EXPECT_FALSE(findBlock(2, 0xE0).has_value()) << "no network settings";
+    EXPECT_FALSE(findBlock(3, 5).has_value()) << "the game settings partition is erased";
+}
+
+TEST(FlashBlockCheckTest, IsTheCcittCrcOfTheFirst62BytesFrom0xFFFFInverted) {
+    // The same CRC the table-free way KallistiOS computes it.
+    const auto ccitt = [](const std::uint8_t* data, int size) {
+        std::uint16_t rv = 0xFFFF;
+        while (size--) {
+            std::uint16_t tmp = static_cast<std::uint16_t>((rv >> 8) ^ *data++);
+            tmp = static_cast<std::uint16_t>(tmp ^ (tmp >> 4));
+            rv = static_cast<std::uint16_t>((rv << 8) ^ (tmp << 12) ^ (tmp << 5) ^ tmp);
+        }
+        return static_cast<std::uint16_t>(rv ^ 0xFFFF);
+    };
+    std::uint8_t block[64];
+    for (int i = 0; i < 64; ++i) block[i] = static_cast<std::uint8_t>(i * 37 + 5);
+    EXPECT_EQ(Flash::blockCheck(block), ccitt(block, 62));
+    const std::uint16_t before = Flash::blockCheck(block);
+    block[62] ^= 0xFF; // the check's own bytes do not count
+    EXPECT_EQ(Flash::blockCheck(block), before);
+    block[61] ^= 1;
+    EXPECT_NE(Flash::blockCheck(block), before);
 }
 
 TEST_F(BootRomFlashTest, WritesOnlyClearBitsAndDeleteSetsThePartitionBackToOnes) {

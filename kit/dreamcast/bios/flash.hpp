@@ -2,9 +2,10 @@
 // The console's 128 KiB flash memory and the boot ROM's service for it
 // (vector 0x8C0000B8: partition info, read, write, delete). It holds what
 // the console's own settings would: the factory partition with the region
-// (a USA console), the rest erased (all ones), as a console never set up
-// leaves it. Writes change the bytes the way flash does (bits only clear;
-// delete sets a partition back to ones).
+// (a USA console) and the system settings block of our own (English,
+// stereo), the rest erased (all ones). Writes change the bytes the way
+// flash does (bits only clear; delete sets a partition back to ones), for
+// the run only.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     std::int32_t write(std::uint32_t offset, const std::uint8_t* source, std::uint32_t size);
     /// Erases the partition that starts at `offset`.
     std::int32_t erase(std::uint32_t offset);
+
+    /// The check a 64-byte block carries in its bytes 62 and 63.
+    static std::uint16_t blockCheck(const std::uint8_t* block);
 
 private:
     std::vector<std::uint8_t> bytes_;
