@@ -25,6 +25,7 @@ void loop(BlockRunner runBlock, Sh4State& s, Sh4Bus& bus, const ImageMapping& im
         if (s.budget <= 0) {
             if (hooks == nullptr) {
                 s.budget = Sh4State::kFullBudget;
+                s.unspent = 0;
             } else {
                 hooks->between(s);
                 if (s.halted) return;

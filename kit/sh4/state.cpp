@@ -19,7 +19,9 @@ void Sh4State::set_sr(std::uint32_t value) {
         std::swap_ranges(r, r + 8, rbank);
     }
     if ((sr ^ value) & (kSrImask | kSrBl)) {
-        unspent += budget > 0 ? budget : 0;
+        // Saturating: without a machine (the kit's own programs) nothing
+        // reads it or sets it back, and it must not overflow.
+        if (budget > 0) unspent = unspent > kFullBudget - budget ? kFullBudget : unspent + budget;
         budget = 0;
     }
     sr = value;
