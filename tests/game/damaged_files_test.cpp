@@ -129,14 +129,17 @@ struct GameRun {
     std::vector<std::string> lines;
 };
 
-GameRun runIn(const std::filesystem::path& folder) {
+/// Stands in for a translation that has no code anywhere.
+bool noCode(zr::sh4::Sh4State&, zr::sh4::Sh4Bus&, std::uint32_t, std::uint32_t) { return false; }
+
+GameRun runIn(const std::filesystem::path& folder, zr::sh4::BlockRunner runBlock = returnAtOnce) {
     test::FakeDisplayLog display;
     Platform platform{test::FakeDisplay::factory(display),
                       [](bool, int) -> std::unique_ptr<AudioOut> { return std::make_unique<test::FakeAudio>(); }};
     gReturnCode = 5;
     ::testing::internal::CaptureStderr();
     GameRun run;
-    run.code = runGame(Options{}, folder, platform, returnAtOnce);
+    run.code = runGame(Options{}, folder, platform, runBlock);
     const std::string err = ::testing::internal::GetCapturedStderr();
     for (std::size_t start = 0, end; start < err.size(); start = end + 1) {
         end = err.find('\n', start);
@@ -145,6 +148,42 @@ GameRun runIn(const std::filesystem::path& folder) {
     }
     return run;
 }
+
+/// A console's disc whose index holds `sectors` of the 16 bootstrap sectors,
+/// with a boot file or not.
+struct ConsoleDiscCase {
+    const char* what;
+    unsigned sectors;
+    bool bootFile;
+    const char* line; ///< the one line the game ends with
+};
+
+class ConsoleDiscTest : public ::testing::TestWithParam<ConsoleDiscCase> {};
+
+TEST_P(ConsoleDiscTest, ADamagedConsoleDiscEndsWithOneLine) {
+    const ConsoleDiscCase& c = GetParam();
+    TempFolder folder;
+    test::GameFolderSpec spec;
+    spec.bootstrap = "SEGA SEGAKATANA SEGA ENTERPRISES";
+    spec.bootstrapSectors = c.sectors;
+    if (c.bootFile) spec.files = {{"1ST_READ.BIN", std::string(64, '\x09')}};
+    test::makeGameFolder(folder.path(), spec);
+    const GameRun run = runIn(folder.path(), noCode);
+    EXPECT_EQ(run.code, kFaultExitCode);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleDiscTest,
+    ::testing::Values(
+        ConsoleDiscCase{"short", 1, true,
+                        "Duskmere: data/disc.index lacks sector 1 of the disc's bootstrap (IP.BIN needs all 16)"},
+        ConsoleDiscCase{"no_boot_file", 16, false, "Duskmere: the boot file 1ST_READ.BIN is not in data/files"},
+        // The program's first address has no code.
+        ConsoleDiscCase{"no_code", 16, true,
+                        "Duskmere: no translated SH-4 code at address 0x8C010000 (pr 0x8C00E000)"}),
+    [](const ::testing::TestParamInfo<ConsoleDiscCase>& info) { return info.param.what; });
 
 class DamagedGameFolderTest : public ::testing::Test {
 protected:

@@ -9,10 +9,14 @@ namespace {
 
 constexpr std::uint32_t kHighDensityStart = 45150;
 
-builder::Sector bootstrapNaming(const std::string& name) {
+builder::Sector bootstrapSector(const GameFolderSpec& spec, std::size_t number) {
     builder::Sector sector{};
+    for (std::size_t i = 0; i < sector.size() && number * sector.size() + i < spec.bootstrap.size(); ++i) {
+        sector[i] = static_cast<std::byte>(spec.bootstrap[number * sector.size() + i]);
+    }
+    if (number != 0) return sector;
     for (std::size_t i = 0; i < 16; ++i) {
-        sector[96 + i] = static_cast<std::byte>(i < name.size() ? name[i] : ' ');
+        sector[96 + i] = static_cast<std::byte>(i < spec.bootName.size() ? spec.bootName[i] : ' ');
     }
     return sector;
 }
@@ -23,7 +27,7 @@ void makeGameFolder(const std::filesystem::path& folder, const GameFolderSpec& s
     builder::DiscIndex index;
     index.toc = {{1, 150, 10, true}, {2, 11000, 300, false}, {3, kHighDensityStart, 100000, true}};
     index.sectors[150] = builder::Sector{};
-    index.sectors[kHighDensityStart] = bootstrapNaming(spec.bootName);
+    for (unsigned i = 0; i < spec.bootstrapSectors; ++i) index.sectors[kHighDensityStart + i] = bootstrapSector(spec, i);
     std::uint32_t fad = kHighDensityStart + 100;
     for (const auto& [path, bytes] : spec.files) {
         const auto listed = spec.listedSizes.find(path);

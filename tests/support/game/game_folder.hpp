@@ -10,6 +10,11 @@ namespace dm::game::test {
 
 struct GameFolderSpec {
     std::string bootName = "1ST_READ.BIN";   ///< what the bootstrap names
+    /// The bootstrap's first bytes (a console's IP.BIN, say) and how many of
+    /// its 16 sectors the index captured; the name above is written over
+    /// bytes 96 to 111 whatever these hold.
+    std::string bootstrap;
+    unsigned bootstrapSectors = 1;
     /// disc path -> contents; the boot file is one of them (or not, to test
     /// a missing one).
     std::map<std::string, std::string> files;
