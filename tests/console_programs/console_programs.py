@@ -223,9 +223,9 @@ def edition_environment(name):
     return dict(os.environ, DM_TEST_EDITION_BOOT_SIZE=str(os.path.getsize(path)), DM_TEST_EDITION_BOOT_SHA256=digest)
 
 
-def kit_build_folder(generated):
-    """The builder's build folder of the kit whose translation is `generated`."""
-    cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+def kit_build_folder(generated, cache):
+    """The builder's build folder (under the user cache `cache`) of the kit
+    whose translation is `generated`."""
     builds = os.path.join(cache, "DuskmereRecomp", "build")
     for entry in sorted(os.listdir(builds)):
         try:
@@ -237,10 +237,10 @@ def kit_build_folder(generated):
     raise SystemExit("console_programs: no kit build of " + generated)
 
 
-def rebuild_specified(generated, game):
+def rebuild_specified(generated, game, cache):
     """The installed game again, from the translator's specified files alone
     (its fast form removed), as the kit builds a translation without one."""
-    build = kit_build_folder(generated)
+    build = kit_build_folder(generated, cache)
     shutil.rmtree(os.path.join(generated, "fast"))
     for command in (["cmake", build], ["ninja", "-C", build, "Duskmere"]):
         result = run(command)
@@ -258,7 +258,10 @@ def run_program(name, args):
     if args.builder:
         builder, environment = args.builder, edition_environment(name)
     else:
-        builder, environment = builder_for(name, args.builder_build), None
+        builder, environment = builder_for(name, args.builder_build), dict(os.environ)
+    # The kit's build folders go under the work folder, not the user's cache.
+    cache = os.path.join(args.work, "cache")
+    environment["XDG_CACHE_HOME"] = cache
     start = time.time()
     built = run([builder, "--disc", disc, "--out", os.path.join(folder, "out")], env=environment)
     with open(os.path.join(folder, "builder.out"), "w") as f:
@@ -272,7 +275,7 @@ def run_program(name, args):
     build_seconds = time.time() - start
     game = os.path.join(folder, "out", "Duskmere", "Duskmere" + (".exe" if os.name == "nt" else ""))
     if args.specified:
-        rebuild_specified(os.path.join(folder, "out", ".dm-build", "generated"), game)
+        rebuild_specified(os.path.join(folder, "out", ".dm-build", "generated"), game, cache)
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
     if program.screenshot:
         command += ["--screenshot", os.path.join(folder, "screenshot.png")]
