@@ -262,6 +262,9 @@ def run_program(name, args):
     # The kit's build folders go under the work folder, not the user's cache.
     cache = os.path.join(args.work, "cache")
     environment["XDG_CACHE_HOME"] = cache
+    # Each run from an empty output folder: an earlier run's translation
+    # (the specified one above all) must not stand in for this one's.
+    shutil.rmtree(os.path.join(folder, "out"), ignore_errors=True)
     start = time.time()
     built = run([builder, "--disc", disc, "--out", os.path.join(folder, "out")], env=environment)
     with open(os.path.join(folder, "builder.out"), "w") as f:
