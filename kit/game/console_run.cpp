@@ -1,5 +1,6 @@
 #include "game/console_run.hpp"
 
+#include "dreamcast/bios/boot_rom.hpp"
 #include "dreamcast/machine.hpp"
 #include "dreamcast/pvr/pvr_core.hpp"
 #include "dreamcast/pvr/scanout.hpp"
@@ -13,28 +14,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 namespace dm::game {
 namespace {
 
 using dreamcast::BootRom;
 
-constexpr char kHardwareId[] = "SEGA SEGAKATANA ";
 constexpr std::size_t kBootstrapSectors = 16;
 constexpr std::chrono::milliseconds kStopGrace{500};
-
-const DiscTrack* highDensityDataTrack(const DiscIndex& index) {
-    for (const DiscTrack& track : index.tracks) {
-        if (track.isData && track.startFad >= kHighDensityFad) return &track;
-    }
-    return nullptr;
-}
 
 /// IP.BIN: the 16 sectors at the start of the high-density data track, as
 /// the builder captured them.
 std::vector<std::uint8_t> bootstrapBytes(const DiscIndex& index) {
-    const DiscTrack* track = highDensityDataTrack(index);
+    const DiscTrack* track = firstHighDensityDataTrack(index);
     if (track == nullptr) throw GameFault("the disc has no high-density data track");
     std::vector<std::uint8_t> bytes;
     for (std::uint32_t i = 0; i < kBootstrapSectors; ++i) {
@@ -169,7 +161,7 @@ int ending(const ConsoleRun& run, dreamcast::Machine& machine, const Screen& scr
 } // namespace
 
 bool isConsoleDisc(const DiscIndex& index) {
-    return index.bootstrap && std::memcmp(index.bootstrap->data(), kHardwareId, sizeof kHardwareId - 1) == 0;
+    return index.bootstrap && dreamcast::isConsoleBootstrap(*index.bootstrap);
 }
 
 int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
@@ -181,7 +173,8 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     const DiscImage disc(run.index, run.disc);
     SerialOut serial;
     StopWatchdog watchdog(kStopGrace);
-    dreamcast::Machine* running = nullptr;
+    // The screen is made once the machine it reads exists; the machine's
+    // first vblank comes only when the program runs.
     std::unique_ptr<Screen> screen;
     dreamcast::MachineHost host{
         [&serial](std::uint8_t byte) { serial.put(byte); },
@@ -198,8 +191,7 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     dreamcast::Machine machine(host, run.options.deterministic ? dreamcast::TimeMode::Deterministic
                                                                : dreamcast::TimeMode::RealTime,
                                disc);
-    running = &machine;
-    screen = std::make_unique<Screen>(run, *running);
+    screen = std::make_unique<Screen>(run, machine);
     try {
         machine.boot({bootstrap, program});
     } catch (const std::exception& e) {

@@ -110,13 +110,6 @@ void readFiles(Fields& in, DiscIndex& index) {
     }
 }
 
-const DiscTrack* firstHighDensityDataTrack(const DiscIndex& index) {
-    for (const DiscTrack& track : index.tracks) {
-        if (track.isData && track.startFad >= kHighDensityFad) return &track;
-    }
-    return nullptr;
-}
-
 /// Walks the sector records, keeping every one and, apart, the bootstrap's
 /// first sector.
 void readSectors(Fields& in, DiscIndex& index) {
@@ -134,6 +127,13 @@ void readSectors(Fields& in, DiscIndex& index) {
 }
 
 } // namespace
+
+const DiscTrack* firstHighDensityDataTrack(const DiscIndex& index) {
+    for (const DiscTrack& track : index.tracks) {
+        if (track.isData && track.startFad >= kHighDensityFad) return &track;
+    }
+    return nullptr;
+}
 
 DiscIndex parseDiscIndex(const std::vector<std::uint8_t>& bytes) {
     Fields in(bytes);

@@ -58,6 +58,9 @@ DiscIndex parseDiscIndex(const std::vector<std::uint8_t>& bytes);
 /// `sectors`), or null when none is there.
 const CapturedSector* findCapturedSector(const std::vector<CapturedSector>& sectors, std::uint32_t fad);
 
+/// The first data track of the high-density area (the game's), or null.
+const DiscTrack* firstHighDensityDataTrack(const DiscIndex& index);
+
 /// The boot file's name: bytes 96 to 111 of the bootstrap, trailing spaces
 /// cut. Throws GameFault when the index has no high-density data track or
 /// did not capture its first sector.

@@ -55,6 +55,11 @@ void returnToCaller(Sh4State& s) { s.pc = s.pr; }
 
 } // namespace
 
+bool isConsoleBootstrap(std::span<const std::uint8_t> bootstrap) {
+    return bootstrap.size() >= sizeof kHardwareId - 1 &&
+           std::memcmp(bootstrap.data(), kHardwareId, sizeof kHardwareId - 1) == 0;
+}
+
 BootRom::BootRom(Flash& flash, GdromServices& gdrom) : flash_(flash), gdrom_(gdrom), rom_(kRomSize, 0) {
     const std::vector<std::uint8_t> font = buildRomFont();
     const std::uint32_t at = kFontAddress & (kRomSize - 1);
@@ -62,8 +67,7 @@ BootRom::BootRom(Flash& flash, GdromServices& gdrom) : flash_(flash), gdrom_(gdr
 }
 
 void BootRom::boot(Sh4State& s, Sh4Bus& bus, const BootFiles& files) const {
-    if (files.bootstrap.size() < kBootstrapSize ||
-        std::memcmp(files.bootstrap.data(), kHardwareId, sizeof kHardwareId - 1) != 0) {
+    if (files.bootstrap.size() < kBootstrapSize || !isConsoleBootstrap(files.bootstrap)) {
         throw std::runtime_error("the disc's bootstrap (IP.BIN) is not a console's: it must be " +
                                  std::to_string(kBootstrapSize) + " bytes from \"" + kHardwareId + "\"");
     }

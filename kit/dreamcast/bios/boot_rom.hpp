@@ -22,6 +22,10 @@ struct BootFiles {
     std::span<const std::uint8_t> program;
 };
 
+/// Whether `bootstrap` is a console's IP.BIN: it begins with the hardware's
+/// name.
+bool isConsoleBootstrap(std::span<const std::uint8_t> bootstrap);
+
 class BootRom {
 public:
     /// Where the program is loaded and entered, and where IP.BIN goes.

@@ -56,12 +56,7 @@ void Dmac::runAutoRequest(unsigned n) {
     std::uint32_t destination = word(base + kDar);
     const std::uint32_t units = word(base + kDmatcr) & 0x00FFFFFFu;
     for (std::uint32_t i = 0; i < (units == 0 ? 0x01000000u : units); ++i) {
-        for (std::uint32_t b = 0; b < unit; b += 4) {
-            if (unit == 1) bus_.write8(destination, bus_.read8(source));
-            else if (unit == 2) bus_.write16(destination, bus_.read16(source));
-            else bus_.write32(destination + b, bus_.read32(source + b));
-            if (unit < 4) break;
-        }
+        copyUnit(source, destination, unit);
         source = static_cast<std::uint32_t>(source + sourceStep);
         destination = static_cast<std::uint32_t>(destination + destinationStep);
     }
@@ -69,6 +64,12 @@ void Dmac::runAutoRequest(unsigned n) {
     setWord(base + kDar, destination);
     setWord(base + kDmatcr, 0);
     setWord(base + kChcr, chcr | kTe);
+}
+
+void Dmac::copyUnit(std::uint32_t from, std::uint32_t to, std::uint32_t unit) {
+    if (unit == 1) return bus_.write8(to, bus_.read8(from));
+    if (unit == 2) return bus_.write16(to, bus_.read16(from));
+    for (std::uint32_t b = 0; b < unit; b += 4) bus_.write32(to + b, bus_.read32(from + b));
 }
 
 void Dmac::transferChannel2(std::uint32_t destination, std::uint32_t bytes) {

@@ -28,6 +28,8 @@ protected:
 
 private:
     void runAutoRequest(unsigned n);
+    /// One unit of 1, 2, 4, 8 or 32 bytes.
+    void copyUnit(std::uint32_t from, std::uint32_t to, std::uint32_t unit);
 
     zr::sh4::Sh4Bus& bus_;
 };
