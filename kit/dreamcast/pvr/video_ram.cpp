@@ -1,5 +1,7 @@
 #include "dreamcast/pvr/video_ram.hpp"
 
+#include <algorithm>
+
 namespace dm::dreamcast {
 namespace {
 
@@ -19,12 +21,23 @@ void VideoRam::write(std::uint32_t address, unsigned bytes, std::uint32_t value)
 }
 
 void VideoRam::write64Path(std::uint32_t offset, unsigned bytes, std::uint32_t value) {
-    storeLittle(bytes_.data() + (offset & kVramMask), bytes, value);
+    offset &= kVramMask;
+    storeLittle(bytes_.data() + offset, bytes, value);
+    ++pageVersions_[offset >> kPageBits];
 }
 
 // A 32-bit path word lies whole in one bank, so its bytes stay together.
 void VideoRam::write32Path(std::uint32_t offset, unsigned bytes, std::uint32_t value) {
-    storeLittle(bytes_.data() + vram64From32(offset & kVramMask), bytes, value);
+    const std::uint32_t offset64 = vram64From32(offset & kVramMask);
+    storeLittle(bytes_.data() + offset64, bytes, value);
+    ++pageVersions_[offset64 >> kPageBits];
+}
+
+void VideoRam::touch(std::uint32_t offset64, std::uint32_t length) {
+    if (length == 0) return;
+    offset64 &= kVramMask;
+    const std::uint32_t last = std::min<std::uint64_t>(std::uint64_t{offset64} + length - 1, kVramMask);
+    for (std::uint32_t page = offset64 >> kPageBits; page <= last >> kPageBits; ++page) ++pageVersions_[page];
 }
 
 } // namespace dm::dreamcast

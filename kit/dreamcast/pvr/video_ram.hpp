@@ -12,7 +12,12 @@ namespace dm::dreamcast {
 
 class VideoRam : public Device {
 public:
-    VideoRam() : bytes_(kVramSize, 0) {}
+    /// Writes are counted per page of the 64-bit path's order, so that what
+    /// was made from video RAM (a decoded texture) can tell it is stale.
+    static constexpr unsigned kPageBits = 12;
+    static constexpr std::uint32_t kPages = kVramSize >> kPageBits;
+
+    VideoRam() : bytes_(kVramSize, 0), pageVersions_(kPages, 0) {}
 
     std::uint32_t read(std::uint32_t address, unsigned bytes) override;
     void write(std::uint32_t address, unsigned bytes, std::uint32_t value) override;
@@ -25,8 +30,15 @@ public:
     void write64Path(std::uint32_t offset, unsigned bytes, std::uint32_t value);
     void write32Path(std::uint32_t offset, unsigned bytes, std::uint32_t value);
 
+    /// Counts a write through bytes() into the pages under
+    /// [offset64, offset64 + length) of the 64-bit path's order.
+    void touch(std::uint32_t offset64, std::uint32_t length);
+    /// How often the page holding `offset64` has been written.
+    std::uint32_t pageVersion(std::uint32_t offset64) const { return pageVersions_[(offset64 & kVramMask) >> kPageBits]; }
+
 private:
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint32_t> pageVersions_;
 };
 
 } // namespace dm::dreamcast
