@@ -8,12 +8,14 @@
 #include "game/disc_image.hpp"
 #include "game/display.hpp"
 #include "game/fault.hpp"
+#include "game/host_files.hpp"
 #include "game/png_file.hpp"
 #include "game/stop_request.hpp"
 #include "game/stop_watchdog.hpp"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace dm::game {
 namespace {
@@ -88,6 +90,7 @@ public:
             ++sinceShown_;
             run_.frames.pollEvents();
         }
+        if (vblanks_ == run_.options.screenshotFrame) capture();
         if (run_.frames.ended() != FrameEnd::None) return false;
         if (run_.options.frames != 0 && vblanks_ >= run_.options.frames) {
             frameLimit_ = true;
@@ -97,8 +100,24 @@ public:
     }
 
     bool frameLimit() const { return frameLimit_; }
-    bool shownAny() const { return !shot_.pixels.empty(); }
-    const dreamcast::Picture& lastShown() const { return shot_; }
+
+    /// Keeps the frame on the screen now, and video RAM if it is wanted, for
+    /// the screenshot.
+    void capture() {
+        captured_ = true;
+        captureFrame_ = vblanks_;
+        capturedPicture_ = shot_;
+        if (run_.options.dumpVram.empty()) return;
+        const std::uint8_t* vram = machine_.videoRam().bytes();
+        vramDump_.resize(dreamcast::kVramSize);
+        for (std::uint32_t offset = 0; offset < dreamcast::kVramSize; offset += 4) {
+            std::memcpy(vramDump_.data() + offset, vram + dreamcast::vram64From32(offset), 4);
+        }
+    }
+    bool captured() const { return captured_; }
+    std::uint64_t captureFrame() const { return captureFrame_; }
+    const dreamcast::Picture& capturedPicture() const { return capturedPicture_; }
+    const std::vector<std::uint8_t>& vramDump() const { return vramDump_; }
 
 private:
     static bool fits(const dreamcast::ScanoutGeometry& g) {
@@ -122,23 +141,38 @@ private:
     dreamcast::Picture picture_;
     dreamcast::Picture shot_;
     std::vector<std::uint16_t> rgb565_;
+    dreamcast::Picture capturedPicture_;
+    std::vector<std::uint8_t> vramDump_;
     std::uint64_t vblanks_ = 0;
+    std::uint64_t captureFrame_ = 0;
+    bool captured_ = false;
     unsigned sinceShown_ = 0;
     bool frameLimit_ = false;
     static constexpr unsigned kReshowEvery = 30;
 };
 
-void writeScreenshot(const ConsoleRun& run, const Screen& screen) {
-    if (run.options.screenshot.empty()) return;
-    if (!screen.shownAny()) {
-        std::fprintf(stderr, "Duskmere: no frame was shown, so there is no screenshot\n");
+/// The screenshot and the video RAM dump: of the frame --screenshot-frame
+/// names, or of the last one.
+void writeScreenshot(const ConsoleRun& run, Screen& screen) {
+    if (run.options.screenshot.empty() && run.options.dumpVram.empty()) return;
+    if (run.options.screenshotFrame == 0) screen.capture();
+    if (!screen.captured()) {
+        std::fprintf(stderr, "Duskmere: the program ended before frame %llu, so there is no screenshot\n",
+                     static_cast<unsigned long long>(run.options.screenshotFrame));
         return;
     }
-    const dreamcast::Picture& shot = screen.lastShown();
+    if (!run.options.dumpVram.empty()) replaceFileAtomically(pathFromUtf8(run.options.dumpVram), screen.vramDump());
+    if (run.options.screenshot.empty()) return;
+    const dreamcast::Picture& shot = screen.capturedPicture();
+    if (shot.pixels.empty()) {
+        std::fprintf(stderr, "Duskmere: no frame was shown by frame %llu, so there is no screenshot\n",
+                     static_cast<unsigned long long>(screen.captureFrame()));
+        return;
+    }
     writePng(run.options.screenshot, shot.pixels.data(), shot.width, shot.height);
 }
 
-int ending(const ConsoleRun& run, dreamcast::Machine& machine, const Screen& screen) {
+int ending(const ConsoleRun& run, dreamcast::Machine& machine, Screen& screen) {
     if (run.options.stats || run.options.frames != 0) {
         std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
     }

@@ -5,6 +5,23 @@
 #include <charconv>
 
 namespace dm::game {
+namespace {
+
+/// The number after an option, above 0.
+bool countAfter(const std::vector<std::string>& arguments, std::size_t& i, std::uint64_t& count) {
+    const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string{};
+    const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return !value.empty() && status == std::errc{} && end == value.data() + value.size() && count != 0;
+}
+
+/// The file name after an option.
+bool fileAfter(const std::vector<std::string>& arguments, std::size_t& i, std::string& file) {
+    if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return false;
+    file = arguments[++i];
+    return true;
+}
+
+} // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
@@ -15,18 +32,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         else if (argument == "--no-wait") options.noWait = true;
         else if (argument == "--stats") options.stats = true;
         else if (argument == "--deterministic") options.deterministic = true;
-        else if (argument == "--screenshot") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-                error = "--screenshot needs a file name";
+        else if (argument == "--screenshot" || argument == "--dump-vram") {
+            if (!fileAfter(arguments, i, argument == "--screenshot" ? options.screenshot : options.dumpVram)) {
+                error = argument + " needs a file name";
                 return std::nullopt;
             }
-            options.screenshot = arguments[++i];
-        }
-        else if (argument == "--frames") {
-            const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string{};
-            const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), options.frames);
-            if (value.empty() || status != std::errc{} || end != value.data() + value.size() || options.frames == 0) {
-                error = "--frames needs a number of frames above 0";
+        } else if (argument == "--frames" || argument == "--screenshot-frame") {
+            if (!countAfter(arguments, i, argument == "--frames" ? options.frames : options.screenshotFrame)) {
+                error = argument + " needs a number of frames above 0";
                 return std::nullopt;
             }
         } else {
@@ -39,7 +52,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 
 std::string usageText() {
     return std::string("usage: Duskmere [--mute] [--verify] [--frames N] [--no-wait] [--stats] [--screenshot FILE.png]\n"
-                       "                [--deterministic]\n"
+                       "                [--screenshot-frame N] [--dump-vram FILE] [--deterministic]\n"
                        "  --mute      no sound\n"
                        "  --verify    show the first frame off-screen, check it, print \"") +
            kVerifyOk + "\" and exit\n"
@@ -47,6 +60,8 @@ std::string usageText() {
            "  --no-wait   do not wait for the 60 Hz frame tick (for measuring)\n"
            "  --stats     print where the time went at the end\n"
            "  --screenshot FILE.png  write the last frame shown when the game ends\n"
+           "  --screenshot-frame N   the screenshot is of frame N instead\n"
+           "  --dump-vram FILE       write a console program's video RAM when the screenshot is taken\n"
            "  --deterministic  a console program runs in its own time, the same way every run\n";
 }
 

@@ -14,6 +14,12 @@ struct Options {
     bool noWait = false;      ///< --no-wait: frames do not wait for the 60 Hz tick
     bool stats = false;       ///< --stats: print where the time went at the end
     std::string screenshot;   ///< --screenshot FILE: the last frame shown, as PNG, when the game ends
+    /// --screenshot-frame N: the screenshot (and the video RAM dump) is of
+    /// the frame on the screen at vblank N instead of the last one (0: the last).
+    std::uint64_t screenshotFrame = 0;
+    /// --dump-vram FILE: a console program's 8 MiB of video RAM, as the CPU
+    /// reads it on the 32-bit path, when the screenshot is taken.
+    std::string dumpVram;
     /// --deterministic: a console program's time counts its own work, not the
     /// host's clock, so that the same program gives the same run every time.
     bool deterministic = false;

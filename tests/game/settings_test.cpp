@@ -84,11 +84,20 @@ TEST(OptionsTest, CommandLines) {
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->verify || none->mute || none->noWait || none->stats);
     EXPECT_EQ(none->frames, 0u);
+    EXPECT_EQ(none->screenshotFrame, 0u);
+    const auto shots = parseOptions({"--screenshot", "a.png", "--screenshot-frame", "90", "--dump-vram", "v.bin"}, error);
+    ASSERT_TRUE(shots);
+    EXPECT_EQ(shots->screenshot, "a.png");
+    EXPECT_EQ(shots->screenshotFrame, 90u);
+    EXPECT_EQ(shots->dumpVram, "v.bin");
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs a number of frames above 0"},
         {{"--frames", "0"}, "--frames needs a number of frames above 0"},
         {{"--frames", "12x"}, "--frames needs a number of frames above 0"},
+        {{"--screenshot-frame", "-1"}, "--screenshot-frame needs a number of frames above 0"},
+        {{"--screenshot"}, "--screenshot needs a file name"},
+        {{"--dump-vram", ""}, "--dump-vram needs a file name"},
         {{"--verbose"}, "unknown option --verbose"},
         {{"data"}, "unknown option data"},
     };
