@@ -20,14 +20,14 @@ and, for a program that draws, screenshot.png.
 With --specified, each installed game is built again from the translator's
 specified files alone (its fast form removed) before it runs.
 
-Without names it runs every program of the "machine" group that the table
-below holds. Exit code: 0 when every run passed, 1 otherwise.
+Without names it runs every program of the table's "machine" group, or of
+the group --group names. A program whose row names a reference share must
+also show, in its screenshot, the reference emulator's frame
+(references/NAME/frame.png) in all but that share of its pixels. Exit code: 0 when every run passed, 1 otherwise.
 """
 
 import argparse
 import hashlib
-import struct
-import zlib
 import os
 import shutil
 import subprocess
@@ -36,11 +36,12 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")  # --programs changes it
+REFERENCES = os.path.join(ROOT, "..", "shared", "dreamcast", "references")  # beside --programs
 
 
 class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
-                 error=None, unsupported=None):
+                 error=None, unsupported=None, group="machine", shot_frame=None, reference=None):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -50,6 +51,12 @@ class Program:
         self.fault = fault             # a program whose verify run must fail: a text of dm-builder's last line
         self.error = error             # a program whose run must end with a fault line (exit 70) holding this
         self.unsupported = unsupported # why the program is not run at all
+        self.group = group             # the corpus's capability group
+        self.shot_frame = shot_frame   # the frame the screenshot shows (None: the last one)
+        # At most this share of the screenshot's pixels may differ from the
+        # reference frame (references/NAME/frame.png) by more than a little
+        # (None: no reference to match; the screenshot is looked at).
+        self.reference = reference
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -129,6 +136,31 @@ PROGRAMS = {
                           error="no translated SH-4 code at address 0x8CFFFF78"),
     "library": Program(["Loading /rd/library-dependence.klf"], exit=70, error="no translated SH-4 code at address"),
     "basic-mmu-nullptr": Program(unsupported="needs the MMU's address translation"),
+    # The graphics chip's programs: each screenshot at the frame named, and
+    # where the reference emulator's last frame shows the same still scene,
+    # compared with it.
+    "basic-dma-speedtest": Program(["DMAC, RAM to RAM:", "PVR DMA, 32-bit:"], ["kernel panic"], exit=0,
+                                   group="graphics"),
+    "cpp-clock": Program([], frames=300, screenshot=True, group="graphics"),
+    "cpp-dcplib": Program([], frames=300, screenshot=True, group="graphics", reference=0.02),
+    "libdream-ta": Program([], frames=300, screenshot=True, group="graphics"),
+    "mie-basic": Program(["No MIE device"], frames=300, screenshot=True, group="graphics"),
+    "pvr-bumpmap": Program([], frames=300, screenshot=True, group="graphics", reference=0.05),
+    "pvr-cheap-shadow": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-fb-tex": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-modifier-volume": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-palette-4bpp": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-palette-wormhole": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-plasma": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-pvrline": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-pvrmark": Program(["Average Frame Rate"], frames=900, screenshot=True, group="graphics"),
+    "pvr-pvrmark-strips-direct": Program(["Average Frame Rate"], frames=900, screenshot=True, group="graphics"),
+    "pvr-rtt-sized": Program(["RTT mode: 128x128"], frames=300, screenshot=True, group="graphics", reference=0.02),
+    "pvr-strided-texture": Program([], frames=300, screenshot=True, group="graphics", reference=0.01),
+    "pvr-texture-render": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-yuv420": Program(["Press any button to exit."], frames=300, screenshot=True, group="graphics",
+                          reference=0.05),
+    "pvr-yuv422": Program(["Press any button to exit."], frames=300, screenshot=True, group="graphics"),
     "basic-mmu-pvrmap": Program(unsupported="needs the MMU's address translation"),
 }
 
@@ -169,26 +201,40 @@ def builder_for(name, build):
     return os.path.join(build, "console", "dm-builder")
 
 
+def png_pixels(path):
+    """The width, height and rows (RGB bytes) of a PNG, through ImageMagick
+    (the reference frames are palette images)."""
+    size = run(["identify", "-format", "%w %h", path])
+    if size.returncode != 0:
+        raise SystemExit("console_programs: cannot read %s: %s" % (path, size.stdout.strip()))
+    width, height = (int(v) for v in size.stdout.split())
+    pixels = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
+    stride = 3 * width
+    return width, height, [pixels[y * stride:(y + 1) * stride] for y in range(height)]
+
+
 def png_colours(path):
     """The number of distinct colours of an 8-bit RGB PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    at, idat, width = 8, b"", 0
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width = struct.unpack(">I", body[:4])[0]
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    row = 1 + 3 * width
+    width, _, rows = png_pixels(path)
     colours = set()
-    for y in range(len(raw) // row):
-        line = raw[y * row + 1:(y + 1) * row]
-        colours.update(line[i:i + 3] for i in range(0, len(line), 3))
+    for line in rows:
+        colours.update(line[i:i + 3] for i in range(0, 3 * width, 3))
     return len(colours)
+
+
+def differing_share(path, reference, tolerance=24):
+    """The share of pixels of two pictures of one size whose colours differ
+    by more than `tolerance` in some channel (1.0 for pictures of other sizes)."""
+    width, height, rows = png_pixels(path)
+    ref_width, ref_height, ref_rows = png_pixels(reference)
+    if (width, height) != (ref_width, ref_height):
+        return 1.0
+    differing = 0
+    for line, ref_line in zip(rows, ref_rows):
+        for i in range(0, 3 * width, 3):
+            if max(abs(line[i + k] - ref_line[i + k]) for k in range(3)) > tolerance:
+                differing += 1
+    return differing / float(width * height)
 
 
 def check_run(name, program, folder, out, err, code):
@@ -204,6 +250,11 @@ def check_run(name, program, folder, out, err, code):
         problems.append("wrote no screenshot")
     elif program.screenshot and png_colours(shot) < 2:
         problems.append("showed a picture of one colour")
+    elif program.reference is not None:
+        share = differing_share(shot, os.path.join(REFERENCES, name, "frame.png"))
+        if share > program.reference:
+            problems.append("%.1f %% of its pixels differ from the reference frame (at most %.1f %%)"
+                            % (100 * share, 100 * program.reference))
     if program.error:
         lines = [l for l in err.splitlines() if l.startswith("Duskmere: ")]
         if not lines or program.error not in lines[-1]:
@@ -282,6 +333,8 @@ def run_program(name, args):
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
     if program.screenshot:
         command += ["--screenshot", os.path.join(folder, "screenshot.png")]
+    if program.shot_frame:
+        command += ["--screenshot-frame", str(program.shot_frame)]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
@@ -292,7 +345,7 @@ def run_program(name, args):
 
 
 def main():
-    global CORPUS
+    global CORPUS, REFERENCES
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("names", nargs="*")
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "console-programs"))
@@ -302,11 +355,14 @@ def main():
                         "DM_TEST_EDITION_BOOT_SIZE and DM_TEST_EDITION_BOOT_SHA256 instead")
     parser.add_argument("--timeout", type=int, default=600)
     parser.add_argument("--programs", default=CORPUS, help="folder of the programs' .bin files")
+    parser.add_argument("--group", default="machine",
+                        help="without names, the programs of this capability group (machine, graphics, all)")
     parser.add_argument("--specified", action="store_true",
                         help="run each game built again from the translator's specified files alone")
     args = parser.parse_args()
     CORPUS = args.programs
-    names = args.names or list(PROGRAMS)
+    REFERENCES = os.path.join(os.path.dirname(os.path.abspath(CORPUS)), "references")
+    names = args.names or [n for n in PROGRAMS if args.group in ("all", PROGRAMS[n].group)]
     unknown = [n for n in names if n not in PROGRAMS]
     if unknown:
         raise SystemExit("console_programs: no such program: " + ", ".join(unknown))
