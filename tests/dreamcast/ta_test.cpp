@@ -79,6 +79,14 @@ protected:
         send({last ? kLastVertex : kVertex, f(x), f(y), f(0.5f), 0, 0, colour, 0});
     }
     void endList() { send({0}); }
+    /// A strip of two triangles near (x, y): 3 + 4 * 4 words of parameters.
+    void strip(float x, float y) {
+        vertex(x, y);
+        vertex(x + 2, y);
+        vertex(x, y + 2);
+        vertex(x + 2, y + 2, true);
+    }
+    static constexpr std::uint32_t kStripWords = 3 + 4 * 4;
 
     std::uint32_t word(std::uint32_t offset32) { return vram.read(0x05000000u + offset32, 4); }
     std::vector<std::uint32_t> words(std::uint32_t offset32, unsigned count) {
@@ -130,11 +138,35 @@ TEST_F(TaTest, TriangleGoesToIspParametersAndItsTilesList) {
               (std::vector<std::uint32_t>{0x90800000u, 0x20800440u, 0, f(40), f(4), f(0.5f), 0xFF112233u, f(60), f(4),
                                           f(0.5f), 0xFF112233u, f(50), f(20), f(0.5f), 0xFF112233u}));
     EXPECT_EQ(reg(TileAccelerator::kIspCurrent), kIspBase + 15 * 4);
-    // Tile (1, 0): a strip entry of its first triangle, skip 1, at offset 0.
-    EXPECT_EQ(word(opaqueBlock(1, 0)), ta::stripEntry(0x20, ta::entryTail(false, 1, 0)));
+    // Tile (1, 0): a triangle array entry, skip 1, at offset 0.
+    EXPECT_EQ(word(opaqueBlock(1, 0)), ta::arrayEntry(ta::kTriangleArrayTag, 1, ta::entryTail(false, 1, 0)));
     EXPECT_EQ(word(opaqueBlock(1, 0) + 4), ta::kEndOfList);
     EXPECT_EQ(word(opaqueBlock(0, 0)), ta::kEndOfList);
     EXPECT_EQ(word(opaqueBlock(1, 1)), ta::kEndOfList);
+}
+
+// One-triangle strips one after the other join one array entry in a tile
+// both touch; a tile that saw only the second gets its own.
+TEST_F(TaTest, ConsecutiveTrianglesShareAnArrayEntry) {
+    init();
+    header(kPolygon);
+    vertex(40, 4);
+    vertex(50, 4);
+    vertex(40, 10, true);
+    vertex(60, 4);
+    vertex(70, 4);
+    vertex(60, 10, true);
+    EXPECT_EQ(word(opaqueBlock(1, 0)), ta::arrayEntry(ta::kTriangleArrayTag, 2, ta::entryTail(false, 1, 0)));
+    EXPECT_EQ(word(opaqueBlock(2, 0)), ta::arrayEntry(ta::kTriangleArrayTag, 1, ta::entryTail(false, 1, 15)));
+    EXPECT_EQ(word(opaqueBlock(1, 0) + 4), ta::kEndOfList);
+    // A strip between them breaks the run.
+    strip(40, 4);
+    vertex(40, 4);
+    vertex(50, 4);
+    vertex(40, 10, true);
+    EXPECT_EQ(word(opaqueBlock(1, 0) + 4) >> 31, 0u);
+    EXPECT_EQ(word(opaqueBlock(1, 0) + 8),
+              ta::arrayEntry(ta::kTriangleArrayTag, 1, ta::entryTail(false, 1, 30 + kStripWords)));
 }
 
 TEST_F(TaTest, EachListEndRaisesItsEventALittleLater) {
@@ -170,7 +202,6 @@ TEST_F(TaTest, OnlyTheFirstHeaderNamesTheList) {
     vertex(8, 4);
     vertex(4, 8, true);
     endList();
-    EXPECT_EQ(word(translucentBlock(0, 0)) >> 31, 0u);
     EXPECT_NE(word(translucentBlock(0, 0)), ta::kEndOfList);
     EXPECT_EQ(word(opaqueBlock(0, 0)), ta::kEndOfList);
     header(kPolygon); // after the end: the opaque list
@@ -326,19 +357,15 @@ TEST_F(TaTest, ShadowBitWithCheapShadowKeepsOneSet) {
     setRegister(TileAccelerator::kShadowScale, 0x100u | 0x40u);
     init();
     header(kPolygon | (1u << 7));
-    vertex(1, 1);
-    vertex(2, 1);
-    vertex(1, 2, true);
-    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x20, ta::entryTail(true, 1, 0)));
-    EXPECT_EQ(reg(TileAccelerator::kIspCurrent), kIspBase + (3 + 3 * 4) * 4);
+    strip(1, 1);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(true, 1, 0)));
+    EXPECT_EQ(reg(TileAccelerator::kIspCurrent), kIspBase + kStripWords * 4);
     // Without cheap shadow the same polygon holds its one set twice.
     setRegister(TileAccelerator::kShadowScale, 0);
     init();
     header(kPolygon | (1u << 7));
-    vertex(1, 1);
-    vertex(2, 1);
-    vertex(1, 2, true);
-    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x20, ta::entryTail(true, 1, 0)));
+    strip(1, 1);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(true, 1, 0)));
     EXPECT_EQ(words(kIspBase, 10),
               (std::vector<std::uint32_t>{0x90000000u, 0x20800440u, 0, 0x20800440u, 0, f(1), f(1), f(0.5f),
                                           0xFF112233u, 0xFF112233u}));
@@ -351,17 +378,13 @@ TEST_F(TaTest, FullBlocksLinkToNewOnesInEitherDirection) {
         setRegister(TileAccelerator::kAllocCtrl, (1u << 0) | (down ? 1u << 20 : 0u)); // 8-word blocks
         init();
         header(kPolygon);
-        for (int i = 0; i < 9; ++i) {
-            vertex(1, 1);
-            vertex(2, 1);
-            vertex(1, 2, true);
-        }
+        for (int i = 0; i < 9; ++i) strip(1, 1);
         const std::uint32_t first = kOlBase; // tile (0, 0)
         const std::uint32_t next = down ? kNextOpbInit - 32 : kNextOpbInit;
         for (int i = 0; i < 7; ++i) EXPECT_EQ(word(first + 4 * i) >> 31, 0u) << i;
         EXPECT_EQ(word(first + 28), ta::linkEntry(next)) << down;
-        EXPECT_EQ(word(next) & ta::kParamOffsetMask, 7u * 15u);
-        EXPECT_EQ(word(next + 4) & ta::kParamOffsetMask, 8u * 15u);
+        EXPECT_EQ(word(next) & ta::kParamOffsetMask, 7u * kStripWords);
+        EXPECT_EQ(word(next + 4) & ta::kParamOffsetMask, 8u * kStripWords);
         EXPECT_EQ(word(next + 8), ta::kEndOfList);
         EXPECT_EQ(reg(TileAccelerator::kNextOpb), down ? kNextOpbInit - 32 : kNextOpbInit + 32);
     }
@@ -373,11 +396,7 @@ TEST_F(TaTest, RunningOutOfBlocksClosesTheListAndLogsOnce) {
     setRegister(TileAccelerator::kOlLimit, kNextOpbInit); // no room for more
     init();
     header(kPolygon);
-    for (int i = 0; i < 20; ++i) {
-        vertex(1, 1);
-        vertex(2, 1);
-        vertex(1, 2, true);
-    }
+    for (int i = 0; i < 20; ++i) strip(1, 1);
     endList();
     EXPECT_EQ(word(kOlBase + 28), ta::kEndOfList);
     EXPECT_EQ(ta.faults(TileAccelerator::Fault::OutOfBlocks), 13u);
@@ -423,7 +442,7 @@ TEST_F(TaTest, BadParametersAreDroppedAndLoggedOncePerKind) {
     vertex(1, 1);
     vertex(2, 1);
     vertex(1, 2, true);
-    EXPECT_EQ(word(opaqueBlock(0, 0)) >> 25, 0x20u);
+    EXPECT_NE(word(opaqueBlock(0, 0)), ta::kEndOfList);
 }
 
 // Sprites go as quad arrays; a sprite following the last one in the same
@@ -507,17 +526,13 @@ TEST_F(TaTest, ObjectListSetPlacesTheProgramsEntry) {
 TEST_F(TaTest, ListContinueReopensEndedLists) {
     init();
     header(kPolygon);
-    vertex(1, 1);
-    vertex(2, 1);
-    vertex(1, 2, true);
+    strip(1, 1);
     endList();
     setRegister(TileAccelerator::kListContinue, 0x80000000u);
     header(kPolygon);
-    vertex(1, 1);
-    vertex(2, 1);
-    vertex(1, 2, true);
+    strip(1, 1);
     endList();
-    EXPECT_EQ(word(opaqueBlock(0, 0) + 4) & ta::kParamOffsetMask, 15u);
+    EXPECT_EQ(word(opaqueBlock(0, 0) + 4) & ta::kParamOffsetMask, kStripWords);
     EXPECT_EQ(word(opaqueBlock(0, 0) + 8), ta::kEndOfList);
     EXPECT_EQ(ta.listEnds(ListType::Opaque), 2u);
 }
@@ -537,7 +552,8 @@ TEST_F(TaTest, CoordinatesOutsideTheTilesAreClampedOrDropped) {
     vertex(1, 1e30f, true);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(word(opaqueBlock(x, y)) >> 25, 0x20u) << x << "," << y;
+            EXPECT_EQ(word(opaqueBlock(x, y)), ta::arrayEntry(ta::kTriangleArrayTag, 1, ta::entryTail(false, 1, 30)))
+                << x << "," << y;
             EXPECT_EQ(word(opaqueBlock(x, y) + 4), ta::kEndOfList) << x << "," << y;
         }
     }

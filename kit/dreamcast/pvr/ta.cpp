@@ -368,6 +368,7 @@ bool TileAccelerator::startStripBlock(bool continuing) {
     }
     stripCount_ = continuing ? 2 : 0;
     stripFull_ = false;
+    stripContinued_ = continuing;
     return true;
 }
 
@@ -387,7 +388,10 @@ void TileAccelerator::stripVertex(const Vertex& v, bool endOfStrip) {
         stripDropped_ = true;
     }
     if (endOfStrip) {
-        if (!stripDropped_ && !stripFull_) binStrip();
+        if (!stripDropped_ && !stripFull_) {
+            if (stripCount_ == 3 && !stripContinued_) binTriangle();
+            else binStrip();
+        }
         stripCount_ = 0;
         stripFull_ = stripDropped_ = false;
     }
@@ -423,6 +427,19 @@ void TileAccelerator::binStrip() {
             }
             if (mask != 0) lists_.add(list, x, y, ta::stripEntry(mask, entryTail));
         }
+    }
+}
+
+/// A strip of one triangle goes as a triangle array, which the next one
+/// (its block just after) can join where both touch a tile.
+void TileAccelerator::binTriangle() {
+    const Vertex& a = strip_[0];
+    const Vertex& b = strip_[1];
+    const Vertex& c = strip_[2];
+    const TileRect rect = tilesOf(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                                  std::max({a.y, b.y, c.y}));
+    if (!rect.empty()) {
+        binArray(rect, ta::kTriangleArrayTag, tail(stripBlock_, shadow_, skip_), contextWords_ + 3 * vertexWords());
     }
 }
 

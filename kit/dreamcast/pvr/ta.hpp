@@ -109,6 +109,7 @@ private:
     bool startStripBlock(bool continuing);
     void stripVertex(const Vertex& v, bool endOfStrip);
     void binStrip();
+    void binTriangle();
     /// The tiles a box touches, within the tile clip and the user clip.
     ta::TileRect tilesOf(float minX, float maxX, float minY, float maxY) const;
     bool tileWanted(int x, int y) const;
@@ -153,6 +154,7 @@ private:
     std::array<Vertex, 8> strip_{};
     unsigned stripCount_ = 0;
     bool stripFull_ = false;
+    bool stripContinued_ = false; ///< the block repeats a longer strip's vertices
     bool stripDropped_ = false;
 
     // The modifier volume being sent: the tiles its triangles touched.

@@ -30,7 +30,9 @@
 // face colour's RGB, the face colour's alpha), so the words are always the
 // ISP word's packed forms. `skip` is the size of one word set (0 to 4).
 //
-// A triangle strip gets a block per run of up to 6 triangles (8 vertices):
+// A strip of one triangle is binned as a triangle array (consecutive ones
+// join an array entry where they share a tile, as far as 16), any longer
+// triangle strip gets a block per run of up to 6 triangles (8 vertices):
 // a longer strip continues in a new block with the context words again and
 // the last two vertices repeated (an even number of triangles per block,
 // so every block starts with the strip's winding). A sprite is a block of
