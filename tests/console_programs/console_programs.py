@@ -130,6 +130,10 @@ PROGRAMS = {
     "video-palmenu": Program([], frames=120, screenshot=True),
     "video-screenshot": Program([], frames=120, screenshot=True),
     "cdrom-stream": Program([], frames=600, screenshot=True),
+    "libdream-ta": Program(fault=BROKEN_ALLOCATOR),
+    "pvr-pvrline": Program([], frames=120, screenshot=True),
+    "pvr-pvrmark": Program(["Beginning new test", "  Average Frame Rate: "], frames=700, screenshot=True),
+    "2ndmix": Program([], frames=900, screenshot=True),
     # Code loaded at run time (a program copied over itself, libraries from
     # the romdisk) has no translation: the game ends with one line naming it.
     "basic-exec": Program(["Hello world from the exec.elf process", "sub.bin loaded at"], exit=70,

@@ -1,5 +1,7 @@
 #include "dreamcast/pvr/pvr_core.hpp"
 
+#include "dreamcast/pvr/ta.hpp"
+
 #include <algorithm>
 
 namespace dm::dreamcast {
@@ -89,6 +91,8 @@ std::uint32_t PvrCore::readWord(std::uint32_t offset) {
     case kId: return kChipId;
     case kRevision: return kChipRevision;
     case kSpgStatus: return syncStatus();
+    case TileAccelerator::kNextOpb: return ta_ ? ta_->nextBlock() : word(offset);
+    case TileAccelerator::kIspCurrent: return ta_ ? ta_->ispCurrent() : word(offset);
     default: return word(offset);
     }
 }
@@ -98,6 +102,10 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
     const bool changed = word(offset) != value;
     RegisterFile::writeWord(offset, value, bytes);
     if (offset == kStartRender) scheduler_.schedule(renderDone_, scheduler_.current() + kRenderCycles);
+    if (ta_ && (value >> 31) != 0) {
+        if (offset == TileAccelerator::kListInit) ta_->listInit();
+        else if (offset == TileAccelerator::kListContinue) ta_->listContinue();
+    }
     if (changed && setsTiming(offset)) restartTiming();
 }
 

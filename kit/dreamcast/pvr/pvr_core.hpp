@@ -14,6 +14,8 @@
 
 namespace dm::dreamcast {
 
+class TileAccelerator;
+
 class PvrCore : public RegisterFile {
 public:
     static constexpr std::uint32_t kBase = 0x005F8000u;
@@ -28,6 +30,9 @@ public:
 
     /// The timing the SPG registers set now.
     VideoTiming timing() const { return videoTiming(SpgRegisters::read([this](std::uint32_t o) { return word(o); })); }
+    /// The tile accelerator that TA_LIST_INIT and TA_LIST_CONT start and
+    /// that TA_NEXT_OPB and TA_ISP_CURRENT read from.
+    void attach(TileAccelerator& ta) { ta_ = &ta; }
     /// Vblank-in events so far.
     std::uint64_t vblanks() const { return vblanks_; }
 
@@ -46,6 +51,7 @@ private:
     Scheduler& scheduler_;
     SystemAsic& asic_;
     Listeners listeners_;
+    TileAccelerator* ta_ = nullptr;
     Scheduler::EventId vblankIn_ = 0;
     Scheduler::EventId vblankOut_ = 0;
     Scheduler::EventId hblank_ = 0;

@@ -12,6 +12,7 @@ void TaFifo::write(std::uint32_t address, unsigned bytes, std::uint32_t value) {
     const std::uint32_t physical = address & 0x03FFFFFFu; // within area 4
     if (physical < 0x00800000u) {
         polygonBytes_ += bytes;
+        if (bytes == 4) ta_.push(value); // the CPU, the store queues and DMA all write words
         return;
     }
     if (physical < 0x01000000u) return; // the YUV converter's input

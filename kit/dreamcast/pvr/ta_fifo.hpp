@@ -3,10 +3,11 @@
 // accelerator's polygon FIFO (0x10000000), the YUV converter's
 // (0x10800000), and the direct paths into video RAM for textures
 // (0x11000000 and 0x13000000, 64-bit or 32-bit as SB_LMMODE0/1 say). The
-// FIFOs take what they are sent (drawing it is the renderer's work, which
-// this machine does not do yet); the direct paths write video RAM.
+// polygon FIFO's words go to the tile accelerator (ta.hpp); the direct
+// paths write video RAM.
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/memory_map.hpp"
+#include "dreamcast/pvr/ta.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace dm::dreamcast {
 
 class TaFifo : public Device {
 public:
-    TaFifo(VideoRam& vram, const SystemAsic& asic) : vram_(vram), asic_(asic) {}
+    TaFifo(VideoRam& vram, const SystemAsic& asic, TileAccelerator& ta) : vram_(vram), asic_(asic), ta_(ta) {}
 
     std::uint32_t read(std::uint32_t, unsigned) override { return 0; }
     void write(std::uint32_t address, unsigned bytes, std::uint32_t value) override;
@@ -26,6 +27,7 @@ public:
 private:
     VideoRam& vram_;
     const SystemAsic& asic_;
+    TileAccelerator& ta_;
     std::uint64_t polygonBytes_ = 0;
 };
 

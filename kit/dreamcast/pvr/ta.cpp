@@ -1,0 +1,531 @@
+#include "dreamcast/pvr/ta.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace dm::dreamcast {
+namespace {
+
+using ta::ColourType;
+using ta::ParameterType;
+using ta::Pcw;
+using ta::TileRect;
+
+constexpr float kTileSize = 32.0f;
+/// A triangle strip's block holds at most this many vertices (6 triangles).
+constexpr unsigned kStripVertices = 8;
+
+constexpr HollyEvent kListEvents[] = {HollyEvent::OpaqueListDone, HollyEvent::OpaqueModifierListDone,
+                                      HollyEvent::TranslucentListDone, HollyEvent::TranslucentModifierListDone,
+                                      HollyEvent::PunchThroughListDone};
+
+constexpr const char* kFaultLines[] = {
+    "tile accelerator: a vertex came with no polygon, sprite or modifier volume before it; dropped",
+    "tile accelerator: a parameter of an unknown type; dropped",
+    "tile accelerator: a polygon header with floating colours and two volumes; its vertices are dropped",
+    "tile accelerator: the ISP parameters reached TA_ISP_LIMIT; what follows is dropped",
+    "tile accelerator: object pointer blocks ran out (TA_OL_LIMIT); entries are dropped",
+    "tile accelerator: an end of list with no list open",
+};
+
+float asFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
+
+/// A float colour channel as the TA packs it: clamped to [0, 1].
+std::uint32_t channel(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<std::uint32_t>(value * 255.0f + 0.5f);
+}
+
+std::uint32_t packArgb(float a, float r, float g, float b) {
+    return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+std::uint32_t packFloats(const std::uint32_t* argb) {
+    return packArgb(asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3]));
+}
+
+/// An intensity times a face colour: the face's alpha, its RGB scaled.
+std::uint32_t packIntensity(std::uint32_t intensityWord, const std::array<float, 4>& face) {
+    const float i = asFloat(intensityWord);
+    return packArgb(face[0], face[1] * i, face[2] * i, face[3] * i);
+}
+
+std::array<float, 4> faceColour(const std::uint32_t* argb) {
+    return {asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3])};
+}
+
+/// The value at (x, y) on the plane through three points' values; a
+/// degenerate triangle gives the parallelogram's fourth corner.
+float onPlane(const float* x, const float* y, const float* f, float atX, float atY) {
+    const float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (det == 0.0f || !std::isfinite(det)) return f[0] + f[2] - f[1];
+    const float a = ((f[1] - f[0]) * (y[2] - y[0]) - (f[2] - f[0]) * (y[1] - y[0])) / det;
+    const float b = ((f[2] - f[0]) * (x[1] - x[0]) - (f[1] - f[0]) * (x[2] - x[0])) / det;
+    return f[0] + a * (atX - x[0]) + b * (atY - y[0]);
+}
+
+float uFrom16(std::uint32_t uv) { return asFloat(uv & 0xFFFF0000u); }
+float vFrom16(std::uint32_t uv) { return asFloat(uv << 16); }
+std::uint32_t uv16From(float u, float v) {
+    return (std::bit_cast<std::uint32_t>(u) & 0xFFFF0000u) | (std::bit_cast<std::uint32_t>(v) >> 16);
+}
+
+} // namespace
+
+TileAccelerator::TileAccelerator(VideoRam& vram, Scheduler& scheduler, SystemAsic& asic,
+                                 const RegisterFile& registers, std::function<void(const std::string&)> log)
+    : vram_(vram), scheduler_(scheduler), asic_(asic), registers_(registers), log_(std::move(log)),
+      lists_(vram, [this] { fault(Fault::OutOfBlocks); }) {
+    for (unsigned list = 0; list < ta::kListTypes; ++list) {
+        listDone_[list] = scheduler_.add([this, list] { asic_.raise(kListEvents[list]); });
+    }
+}
+
+void TileAccelerator::fault(Fault kind) {
+    if (faults_[static_cast<unsigned>(kind)]++ == 0 && log_) log_(kFaultLines[static_cast<unsigned>(kind)]);
+}
+
+void TileAccelerator::listInit() {
+    ta::ListLayout layout;
+    layout.olBase = registers_.word(kOlBase);
+    layout.olLimit = registers_.word(kOlLimit);
+    layout.nextOpbInit = registers_.word(kNextOpbInit);
+    layout.allocCtrl = registers_.word(kAllocCtrl);
+    layout.tileClip = registers_.word(kGlobalTileClip);
+    lists_.init(layout);
+    ispBase_ = registers_.word(kIspBase) & kVramMask & ~3u;
+    ispLimit_ = std::min<std::uint32_t>(registers_.word(kIspLimit) & 0x00FFFFFCu, kVramSize);
+    ispCurrent_ = ispBase_;
+    list_ = -1;
+    ended_ = {};
+    kind_ = Kind::None;
+    count_ = 0;
+    stripCount_ = 0;
+    stripFull_ = stripDropped_ = false;
+    volumeClosed_ = true;
+}
+
+void TileAccelerator::listContinue() {
+    list_ = -1;
+    ended_ = {};
+    kind_ = Kind::None;
+    count_ = 0;
+}
+
+/// Whether the 8 words so far open a 64-byte parameter.
+bool TileAccelerator::wantsLong() const {
+    const Pcw pcw{words_[0]};
+    switch (pcw.type()) {
+    case ParameterType::PolygonOrModifier: {
+        const std::uint32_t list = list_ >= 0 ? static_cast<std::uint32_t>(list_) : pcw.list();
+        return !ta::isModifierList(list) && ta::longPolygonHeader(pcw);
+    }
+    case ParameterType::Vertex:
+        if (kind_ == Kind::Sprite || kind_ == Kind::Modifier) return true;
+        return kind_ == Kind::Polygon && ta::longVertex(vertexType_);
+    default: return false;
+    }
+}
+
+void TileAccelerator::parameter() {
+    const std::uint32_t* w = words_.data();
+    count_ = 0;
+    ++parameters_;
+    const Pcw pcw{w[0]};
+    switch (pcw.type()) {
+    case ParameterType::EndOfList: return endList();
+    case ParameterType::UserTileClip: return userClip(w);
+    case ParameterType::ObjectListSet: return objectListSet(w);
+    case ParameterType::PolygonOrModifier: {
+        if (!openList(pcw)) return;
+        if (ta::isModifierList(static_cast<std::uint32_t>(list_))) return modifierHeader(w);
+        return polygonHeader(w);
+    }
+    case ParameterType::Sprite:
+        if (!openList(pcw)) return;
+        return spriteHeader(w);
+    case ParameterType::Vertex:
+        switch (kind_) {
+        case Kind::Polygon: return polygonVertex(w);
+        case Kind::Sprite: return spriteVertex(w);
+        case Kind::Modifier: return modifierVertex(w);
+        case Kind::None: return fault(Fault::VertexWithoutHeader);
+        }
+        return;
+    default: return fault(Fault::UnknownParameter);
+    }
+}
+
+/// The first header after a list's end names the next list; later ones'
+/// list fields are not looked at.
+bool TileAccelerator::openList(Pcw pcw) {
+    if (list_ < 0) {
+        const std::uint32_t list = pcw.list();
+        if (list >= ta::kListTypes) {
+            fault(Fault::UnknownParameter);
+            return false;
+        }
+        list_ = static_cast<int>(list);
+        volumeClosed_ = true;
+    }
+    if (pcw.groupValid()) clipMode_ = pcw.userClip();
+    return true;
+}
+
+void TileAccelerator::endList() {
+    if (list_ < 0) return fault(Fault::EndWithoutList);
+    if (kind_ == Kind::Polygon && !stripFull_ && !stripDropped_) binStrip();
+    const auto list = static_cast<unsigned>(list_);
+    ended_[list] = true;
+    ++listEnds_[list];
+    scheduler_.schedule(listDone_[list], scheduler_.current() + kListDoneCycles);
+    list_ = -1;
+    kind_ = Kind::None;
+    stripCount_ = 0;
+    stripFull_ = stripDropped_ = false;
+}
+
+void TileAccelerator::userClip(const std::uint32_t* w) {
+    userClip_.x0 = static_cast<int>(w[4] & 0x3Fu);
+    userClip_.y0 = static_cast<int>(w[5] & 0xFu);
+    userClip_.x1 = static_cast<int>(w[6] & 0x3Fu);
+    userClip_.y1 = static_cast<int>(w[7] & 0xFu);
+}
+
+/// A program's own object: word 1 is the entry, words 4 to 7 the tiles
+/// (x min, y min, x max, y max) whose lists get it.
+void TileAccelerator::objectListSet(const std::uint32_t* w) {
+    if (!openList(Pcw{w[0]})) return;
+    const int x1 = std::min(static_cast<int>(w[6] & 0x3Fu), lists_.width() - 1);
+    const int y1 = std::min(static_cast<int>(w[7] & 0xFu), lists_.height() - 1);
+    const auto list = static_cast<unsigned>(list_);
+    for (int y = static_cast<int>(w[5] & 0xFu); y <= y1; ++y) {
+        for (int x = static_cast<int>(w[4] & 0x3Fu); x <= x1; ++x) {
+            if (tileWanted(x, y)) lists_.add(list, x, y, w[1]);
+        }
+    }
+}
+
+void TileAccelerator::setContext(std::uint32_t isp, std::uint32_t tsp0, std::uint32_t tcw0, std::uint32_t tsp1,
+                                 std::uint32_t tcw1) {
+    const std::uint32_t bits = (textured_ ? 8u : 0u) | (offset_ ? 4u : 0u) | (pcw_.gouraud() ? 2u : 0u) |
+                               (uv16_ ? 1u : 0u);
+    context_ = {(isp & ~ta::kIspPcwBits) | (bits << ta::kIspPcwShift), tsp0, tcw0, tsp1, tcw1};
+    contextWords_ = twoSets_ ? 5 : 3;
+    skip_ = (textured_ ? (uv16_ ? 1u : 2u) : 0u) + 1u + (offset_ ? 1u : 0u);
+}
+
+void TileAccelerator::polygonHeader(const std::uint32_t* w) {
+    pcw_ = Pcw{w[0]};
+    vertexType_ = ta::vertexType(pcw_);
+    if (vertexType_ < 0) {
+        kind_ = Kind::None;
+        return fault(Fault::BadPolygonType);
+    }
+    kind_ = Kind::Polygon;
+    textured_ = pcw_.textured();
+    offset_ = textured_ && pcw_.offset();
+    uv16_ = textured_ && pcw_.uv16();
+    shadow_ = pcw_.shadow() || pcw_.volume();
+    twoSets_ = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
+    if (pcw_.colour() == ColourType::IntensityNew) {
+        if (pcw_.volume()) {
+            face_[0] = faceColour(w + 8);
+            face_[1] = faceColour(w + 12);
+        } else if (offset_) {
+            face_[0] = faceColour(w + 8);
+            faceOffset_ = faceColour(w + 12);
+        } else {
+            face_[0] = faceColour(w + 4);
+        }
+    }
+    // One volume's polygon in a two-set list keeps the same set twice.
+    if (pcw_.volume()) setContext(w[1], w[2], w[3], w[4], w[5]);
+    else setContext(w[1], w[2], w[3], w[2], w[3]);
+    stripCount_ = 0;
+    stripFull_ = stripDropped_ = false;
+}
+
+void TileAccelerator::spriteHeader(const std::uint32_t* w) {
+    pcw_ = Pcw{w[0]};
+    kind_ = Kind::Sprite;
+    textured_ = pcw_.textured();
+    offset_ = textured_ && pcw_.offset();
+    uv16_ = textured_;
+    shadow_ = pcw_.shadow();
+    twoSets_ = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
+    spriteBase_ = w[4];
+    spriteOffset_ = w[5];
+    setContext(w[1], w[2], w[3], w[2], w[3]);
+}
+
+void TileAccelerator::modifierHeader(const std::uint32_t* w) {
+    pcw_ = Pcw{w[0]};
+    kind_ = Kind::Modifier;
+    if (volumeClosed_) volume_ = TileRect{};
+    volumeClosed_ = false;
+    context_ = {w[1], 0, 0, 0, 0};
+    contextWords_ = 3;
+    skip_ = 0;
+    shadow_ = twoSets_ = false;
+}
+
+unsigned TileAccelerator::wordSet(std::uint32_t* out, std::uint32_t u, std::uint32_t v, std::uint32_t base,
+                                  std::uint32_t offset) const {
+    unsigned n = 0;
+    if (textured_) {
+        out[n++] = u;
+        if (!uv16_) out[n++] = v;
+    }
+    out[n++] = base;
+    if (offset_) out[n++] = offset;
+    return n;
+}
+
+bool TileAccelerator::reserve(std::uint32_t words, std::uint32_t& address) {
+    const std::uint64_t end = std::uint64_t{ispCurrent_} + words * 4u;
+    if (end > ispLimit_) {
+        fault(Fault::IspFull);
+        return false;
+    }
+    address = ispCurrent_;
+    ispCurrent_ = static_cast<std::uint32_t>(end);
+    return true;
+}
+
+void TileAccelerator::store(std::uint32_t address, const std::uint32_t* words, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) vram_.write32Path((address + 4 * i) & kVramMask, 4, words[i]);
+}
+
+std::uint32_t TileAccelerator::tail(std::uint32_t address, bool shadow, std::uint32_t skip) const {
+    return ta::entryTail(shadow, skip, (address - ispBase_) / 4);
+}
+
+void TileAccelerator::polygonVertex(const std::uint32_t* w) {
+    Vertex v;
+    v.x = asFloat(w[1]);
+    v.y = asFloat(w[2]);
+    v.words[0] = w[1];
+    v.words[1] = w[2];
+    v.words[2] = w[3];
+    std::uint32_t* set = v.words.data() + 3;
+    const auto& f0 = face_[0];
+    const auto& f1 = face_[1];
+    unsigned n = 0;
+    unsigned n1 = 0; // the second volume's set, where the vertex has one
+    std::array<std::uint32_t, 4> second{};
+    switch (vertexType_) {
+    case 0: n = wordSet(set, 0, 0, w[6], 0); break;
+    case 1: n = wordSet(set, 0, 0, packFloats(w + 4), 0); break;
+    case 2: n = wordSet(set, 0, 0, packIntensity(w[6], f0), 0); break;
+    case 3: n = wordSet(set, w[4], w[5], w[6], w[7]); break;
+    case 4: n = wordSet(set, w[4], 0, w[6], w[7]); break;
+    case 5: n = wordSet(set, w[4], w[5], packFloats(w + 8), packFloats(w + 12)); break;
+    case 6: n = wordSet(set, w[4], 0, packFloats(w + 8), packFloats(w + 12)); break;
+    case 7: n = wordSet(set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], faceOffset_)); break;
+    case 8: n = wordSet(set, w[4], 0, packIntensity(w[6], f0), packIntensity(w[7], faceOffset_)); break;
+    case 9:
+        n = wordSet(set, 0, 0, w[4], 0);
+        n1 = wordSet(second.data(), 0, 0, w[5], 0);
+        break;
+    case 10:
+        n = wordSet(set, 0, 0, packIntensity(w[4], f0), 0);
+        n1 = wordSet(second.data(), 0, 0, packIntensity(w[5], f1), 0);
+        break;
+    case 11:
+    case 12:
+        n = wordSet(set, w[4], w[5], w[6], w[7]);
+        n1 = wordSet(second.data(), w[8], w[9], w[10], w[11]);
+        break;
+    default: // 13 and 14
+        n = wordSet(set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], faceOffset_));
+        n1 = wordSet(second.data(), w[8], w[9], packIntensity(w[10], f1), packIntensity(w[11], faceOffset_));
+        break;
+    }
+    if (twoSets_) {
+        if (n1 == 0) std::copy_n(set, n, set + n);
+        else std::copy_n(second.data(), n1, set + n);
+    }
+    stripVertex(v, Pcw{w[0]}.endOfStrip());
+}
+
+/// A strip's block begins with the context words; a strip going on past
+/// a full block repeats its last two vertices after them.
+bool TileAccelerator::startStripBlock(bool continuing) {
+    const std::uint32_t vertex = vertexWords();
+    const std::uint32_t words = contextWords_ + (continuing ? 2 * vertex : 0);
+    std::uint32_t address = 0;
+    if (!reserve(words, address)) return false;
+    stripBlock_ = address;
+    store(address, context_.data(), contextWords_);
+    if (continuing) {
+        strip_[0] = strip_[kStripVertices - 2];
+        strip_[1] = strip_[kStripVertices - 1];
+        store(address + contextWords_ * 4, strip_[0].words.data(), vertex);
+        store(address + (contextWords_ + vertex) * 4, strip_[1].words.data(), vertex);
+    }
+    stripCount_ = continuing ? 2 : 0;
+    stripFull_ = false;
+    stripContinued_ = continuing;
+    return true;
+}
+
+void TileAccelerator::stripVertex(const Vertex& v, bool endOfStrip) {
+    if (!stripDropped_ && (stripCount_ == 0 || stripFull_)) stripDropped_ = !startStripBlock(stripFull_);
+    std::uint32_t address = 0;
+    if (!stripDropped_ && reserve(vertexWords(), address)) {
+        store(address, v.words.data(), vertexWords());
+        strip_[stripCount_++] = v;
+        if (stripCount_ == kStripVertices) {
+            binStrip();
+            stripFull_ = true;
+        }
+    } else if (!stripDropped_) {
+        // Out of room mid-strip: what is stored so far is still binned.
+        binStrip();
+        stripDropped_ = true;
+    }
+    if (endOfStrip) {
+        if (!stripDropped_ && !stripFull_) {
+            if (stripCount_ == 3 && !stripContinued_) binTriangle();
+            else binStrip();
+        }
+        stripCount_ = 0;
+        stripFull_ = stripDropped_ = false;
+    }
+}
+
+void TileAccelerator::binStrip() {
+    if (stripCount_ < 3 || list_ < 0) return;
+    const unsigned triangles = stripCount_ - 2;
+    std::array<TileRect, 6> rects;
+    TileRect all;
+    bool any = false;
+    for (unsigned t = 0; t < triangles; ++t) {
+        const Vertex& a = strip_[t];
+        const Vertex& b = strip_[t + 1];
+        const Vertex& c = strip_[t + 2];
+        rects[t] = tilesOf(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                           std::max({a.y, b.y, c.y}));
+        if (rects[t].empty()) continue;
+        if (!any) all = rects[t];
+        all = {std::min(all.x0, rects[t].x0), std::min(all.y0, rects[t].y0), std::max(all.x1, rects[t].x1),
+               std::max(all.y1, rects[t].y1)};
+        any = true;
+    }
+    if (!any) return;
+    const std::uint32_t entryTail = tail(stripBlock_, shadow_, skip_);
+    const auto list = static_cast<unsigned>(list_);
+    for (int y = all.y0; y <= all.y1; ++y) {
+        for (int x = all.x0; x <= all.x1; ++x) {
+            if (!tileWanted(x, y)) continue;
+            std::uint32_t mask = 0;
+            for (unsigned t = 0; t < triangles; ++t) {
+                if (rects[t].contains(x, y)) mask |= 0x20u >> t;
+            }
+            if (mask != 0) lists_.add(list, x, y, ta::stripEntry(mask, entryTail));
+        }
+    }
+}
+
+/// A strip of one triangle goes as a triangle array, which the next one
+/// (its block just after) can join where both touch a tile.
+void TileAccelerator::binTriangle() {
+    const Vertex& a = strip_[0];
+    const Vertex& b = strip_[1];
+    const Vertex& c = strip_[2];
+    const TileRect rect = tilesOf(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                                  std::max({a.y, b.y, c.y}));
+    if (!rect.empty()) {
+        binArray(rect, ta::kTriangleArrayTag, tail(stripBlock_, shadow_, skip_), contextWords_ + 3 * vertexWords());
+    }
+}
+
+TileRect TileAccelerator::tilesOf(float minX, float maxX, float minY, float maxY) const {
+    const float width = static_cast<float>(lists_.width()) * kTileSize;
+    const float height = static_cast<float>(lists_.height()) * kTileSize;
+    // Written so that a NaN anywhere leaves the box empty.
+    if (!(maxX >= 0.0f && maxY >= 0.0f && minX < width && minY < height)) return {};
+    TileRect r;
+    r.x0 = minX > 0.0f ? static_cast<int>(minX / kTileSize) : 0;
+    r.y0 = minY > 0.0f ? static_cast<int>(minY / kTileSize) : 0;
+    r.x1 = static_cast<int>(std::min(maxX, width - 1.0f) / kTileSize);
+    r.y1 = static_cast<int>(std::min(maxY, height - 1.0f) / kTileSize);
+    if (clipMode_ == 2) {
+        r = {std::max(r.x0, userClip_.x0), std::max(r.y0, userClip_.y0), std::min(r.x1, userClip_.x1),
+             std::min(r.y1, userClip_.y1)};
+    }
+    return r;
+}
+
+/// User clip mode 3 keeps objects out of the clip's tiles.
+bool TileAccelerator::tileWanted(int x, int y) const { return clipMode_ != 3 || !userClip_.contains(x, y); }
+
+void TileAccelerator::binArray(const TileRect& rect, std::uint32_t tag, std::uint32_t entryTail,
+                               std::uint32_t words) {
+    if (list_ < 0) return;
+    const auto list = static_cast<unsigned>(list_);
+    for (int y = rect.y0; y <= rect.y1; ++y) {
+        for (int x = rect.x0; x <= rect.x1; ++x) {
+            if (tileWanted(x, y)) lists_.addArray(list, x, y, tag, entryTail, words);
+        }
+    }
+}
+
+void TileAccelerator::spriteVertex(const std::uint32_t* w) {
+    float x[4] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7]), asFloat(w[10])};
+    float y[4] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8]), asFloat(w[11])};
+    const float z[3] = {asFloat(w[3]), asFloat(w[6]), asFloat(w[9])};
+    const float u[3] = {uFrom16(w[13]), uFrom16(w[14]), uFrom16(w[15])};
+    const float v[3] = {vFrom16(w[13]), vFrom16(w[14]), vFrom16(w[15])};
+    const std::uint32_t uv[4] = {w[13], w[14], w[15],
+                                 uv16From(onPlane(x, y, u, x[3], y[3]), onPlane(x, y, v, x[3], y[3]))};
+    const std::uint32_t zd = std::bit_cast<std::uint32_t>(onPlane(x, y, z, x[3], y[3]));
+    const std::uint32_t position[4][3] = {
+        {w[1], w[2], w[3]}, {w[4], w[5], w[6]}, {w[7], w[8], w[9]}, {w[10], w[11], zd}};
+    const std::uint32_t vertex = vertexWords();
+    const std::uint32_t words = contextWords_ + 4 * vertex;
+    std::uint32_t address = 0;
+    if (!reserve(words, address)) return;
+    std::array<std::uint32_t, 5 + 4 * 11> block{};
+    std::copy_n(context_.data(), contextWords_, block.data());
+    for (unsigned i = 0; i < 4; ++i) {
+        std::uint32_t* out = block.data() + contextWords_ + i * vertex;
+        std::copy_n(position[i], 3, out);
+        const unsigned n = wordSet(out + 3, uv[i], 0, spriteBase_, spriteOffset_);
+        if (twoSets_) std::copy_n(out + 3, n, out + 3 + n);
+    }
+    store(address, block.data(), words);
+    const TileRect rect = tilesOf(*std::min_element(x, x + 4), *std::max_element(x, x + 4),
+                                  *std::min_element(y, y + 4), *std::max_element(y, y + 4));
+    if (!rect.empty()) binArray(rect, ta::kQuadArrayTag, tail(address, shadow_, skip_), words);
+}
+
+/// Each triangle goes to the tiles it touches; a volume's last one (its
+/// header's instruction not 0) to every tile any of the volume's touched,
+/// so that each tile that saw part of the volume sees it closed.
+void TileAccelerator::modifierVertex(const std::uint32_t* w) {
+    constexpr std::uint32_t kWords = 12;
+    std::uint32_t address = 0;
+    if (!reserve(kWords, address)) return;
+    std::array<std::uint32_t, kWords> block{context_[0], 0, 0};
+    std::copy_n(w + 1, 9, block.data() + 3);
+    store(address, block.data(), kWords);
+    const float x[3] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7])};
+    const float y[3] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8])};
+    TileRect rect = tilesOf(std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}),
+                            std::min({y[0], y[1], y[2]}), std::max({y[0], y[1], y[2]}));
+    if (!rect.empty()) {
+        volume_ = volume_.empty() ? rect
+                                  : TileRect{std::min(volume_.x0, rect.x0), std::min(volume_.y0, rect.y0),
+                                             std::max(volume_.x1, rect.x1), std::max(volume_.y1, rect.y1)};
+    }
+    const bool last = (context_[0] >> 29) != 0;
+    if (last) volumeClosed_ = true;
+    const TileRect& into = last ? volume_ : rect;
+    if (!into.empty()) binArray(into, ta::kTriangleArrayTag, tail(address, false, 0), kWords);
+}
+
+} // namespace dm::dreamcast
