@@ -7,6 +7,7 @@
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/memory_map.hpp"
 #include "dreamcast/pvr/pvr_core.hpp"
+#include "dreamcast/pvr/renderer.hpp"
 #include "dreamcast/pvr/ta_fifo.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "dreamcast/scheduler.hpp"
@@ -54,7 +55,11 @@ struct Machine::Devices {
     Devices(Machine& machine, const Disc& disc)
         : map([&machine](const std::string& line) { machine.host_.log(line); }, cpu), hollyPage(map), dmac(bus),
           asic(dmac), maple(bus, scheduler, asic),
-          pvr(scheduler, asic, {[this, &machine] { onVblank(machine); }, {}}), ta(vram, asic),
+          renderer(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
+          pvr(scheduler, asic,
+              {[this, &machine] { onVblank(machine); }, {},
+               [this] { renderer.render(RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); })); }}),
+          ta(vram, asic),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
           perf(scheduler), ccn(perf), storeQueues(ccn, bus), cpg(scheduler, [&machine] { machine.watchdogReset(); }),
           tmu(scheduler), scif([&machine](std::uint8_t byte) { machine.host_.serial(byte); }),
@@ -80,6 +85,7 @@ struct Machine::Devices {
     RegisterFile g2{0x400};
     RegisterFile pvrInterface{0x400};
     VideoRam vram;
+    Renderer renderer;
     PvrCore pvr;
     TaFifo ta;
     Aica aica;

@@ -97,7 +97,10 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
     if (offset == kId || offset == kRevision || offset == kSpgStatus) return;
     const bool changed = word(offset) != value;
     RegisterFile::writeWord(offset, value, bytes);
-    if (offset == kStartRender) scheduler_.schedule(renderDone_, scheduler_.current() + kRenderCycles);
+    if (offset == kStartRender) {
+        if (listeners_.startRender) listeners_.startRender();
+        scheduler_.schedule(renderDone_, scheduler_.current() + kRenderCycles);
+    }
     if (changed && setsTiming(offset)) restartTiming();
 }
 
