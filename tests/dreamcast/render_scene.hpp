@@ -7,6 +7,7 @@
 #include "dreamcast/pvr/video_ram.hpp"
 #include "dreamcast/pvr/vram.hpp"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,8 @@ inline constexpr std::uint32_t kParamBase = 0x100000;
 inline constexpr std::uint32_t kListsAt = 0x300000;
 inline constexpr std::uint32_t kRegionsAt = 0x380000;
 inline constexpr std::uint32_t kFramebuffer = 0x000000;
+/// Textures, on the 64-bit path (the 32-bit path's 0x280000 onwards).
+inline constexpr std::uint32_t kTextures64 = 0x500000;
 
 /// ISP words: depth mode, culling, and the other bits.
 inline constexpr std::uint32_t ispWord(unsigned depth, unsigned cull = 0, bool gouraud = true) {
@@ -78,6 +81,17 @@ public:
         for (const V& v : vertices)
             params({std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
                     std::bit_cast<std::uint32_t>(v.z), v.argb});
+        return at;
+    }
+    /// A textured rectangle (vertices x, y, 1/w, u, v, ARGB: skip 3), the
+    /// texture spanning it once.
+    std::uint32_t texturedRect(std::uint32_t isp, std::uint32_t tsp, std::uint32_t tcw, float x0, float y0, float x1,
+                               float y1, float z, std::uint32_t argb) {
+        const std::uint32_t at = params({isp | (1u << 25), tsp, tcw});
+        for (auto [x, y, u, v] : {std::array{x0, y0, 0.0f, 0.0f}, {x1, y0, 1.0f, 0.0f}, {x0, y1, 0.0f, 1.0f},
+                                  {x1, y1, 1.0f, 1.0f}})
+            params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(z),
+                    std::bit_cast<std::uint32_t>(u), std::bit_cast<std::uint32_t>(v), argb});
         return at;
     }
     /// A rectangle as a strip of two triangles.

@@ -414,10 +414,65 @@ TEST(Render, QuadArraysAndTriangleArraysDrawEachOfTheirPolygons) {
     EXPECT_EQ(s.pixel(20, 5), kBackground);
 }
 
-struct BadCase {
-    const char* name;
-    RenderFault fault;
+/// An 8x8 RGB565 texture, not twiddled: red on the left half, blue on the right.
+std::uint32_t halfRedHalfBlue(Scene& s) {
+    for (unsigned y = 0; y < 8; ++y)
+        for (unsigned x = 0; x < 8; ++x) s.vram.write64Path(test::kTextures64 + (y * 8 + x) * 2, 2, x < 4 ? 0xF800u : 0x001Fu);
+    return (1u << 27) | (1u << 26) | (test::kTextures64 >> 3); // 565, scan order
+}
+
+struct TextureCase {
+    unsigned shading;
+    std::uint32_t base;
+    std::uint32_t left, right;
 };
+
+class RenderTextured : public ::testing::TestWithParam<TextureCase> {};
+
+TEST_P(RenderTextured, ShadingInstructionCombinesTexelAndColour) {
+    const TextureCase c = GetParam();
+    Scene s;
+    const std::uint32_t tcw = halfRedHalfBlue(s);
+    const std::uint32_t tsp = kOpaqueTsp | (c.shading << 6); // point sampled, 8x8
+    s.list(Scene::Opaque, {Scene::strip(s.texturedRect(ispWord(kGreater), tsp, tcw, 0, 0, 32, 32, 0.5f, c.base), 0x30, 3)});
+    s.render();
+    EXPECT_EQ(s.pixel(2, 2), c.left);
+    EXPECT_EQ(s.pixel(29, 29), c.right);
+    EXPECT_TRUE(s.logged.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Instructions, RenderTextured,
+                         ::testing::Values(TextureCase{0, 0xFF00FF00u, 0xFFFF0000u, 0xFF0000FFu},  // decal
+                                           TextureCase{1, 0xFF808080u, 0xFF800000u, 0xFF000080u},  // modulate
+                                           TextureCase{2, 0x8000FF00u, 0x80FF0000u, 0x800000FFu},  // decal alpha: opaque texels, the colour's alpha
+                                           TextureCase{3, 0x80808080u, 0x80800000u, 0x80000080u})); // modulate alpha
+
+TEST(Render, RenderingIntoATextureIsSeenByTheNextRender) {
+    Scene s;
+    const std::uint32_t tcw = halfRedHalfBlue(s);
+    const std::uint32_t rect = s.texturedRect(ispWord(kGreater), kOpaqueTsp, tcw, 0, 0, 32, 32, 0.5f, 0xFFFFFFFFu);
+    s.list(Scene::Opaque, {Scene::strip(rect, 0x30, 3)});
+    s.render();
+    ASSERT_EQ(s.pixel(2, 2), kRed);
+    // The second render writes its framebuffer (565) over the texture.
+    s.list(Scene::Opaque, {});
+    s.r.fbWSof1 = vram32From64(test::kTextures64);
+    s.r.fbWCtrl = 1;
+    s.r.fbWLinestride = 8 * 2 / 8;
+    s.r.fbXClip = 7u << 16;
+    s.r.fbYClip = 7u << 16;
+    s.background(0xFF00FF00u);
+    s.render();
+    s.r.fbWSof1 = test::kFramebuffer;
+    s.r.fbWCtrl = 6;
+    s.r.fbWLinestride = 64 * 4 / 8;
+    s.r.fbXClip = 63u << 16;
+    s.r.fbYClip = 63u << 16;
+    s.background(kBackground);
+    s.list(Scene::Opaque, {Scene::strip(rect, 0x30, 3)});
+    s.render();
+    EXPECT_EQ(s.pixel(2, 2), kGreen);
+}
 
 TEST(Render, BadInputIsDrawnInPartAndLoggedOnce) {
     {

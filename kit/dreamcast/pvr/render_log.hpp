@@ -17,6 +17,7 @@ enum class RenderFault : unsigned {
     TooManyFragments,   ///< more translucent layers in a tile than the sorter holds
     ReservedPacking,    ///< FB_W_CTRL's reserved packing mode
     OddScale,           ///< a vertical scale factor other than 1 or 1/2
+    TexturePastVram,    ///< a texture that runs past the end of video RAM
 };
 
 class RenderLog {

@@ -3,6 +3,7 @@
 #include "dreamcast/pvr/framebuffer_writer.hpp"
 #include "dreamcast/pvr/isp.hpp"
 #include "dreamcast/pvr/render_lists.hpp"
+#include "dreamcast/pvr/texture.hpp"
 #include "dreamcast/pvr/tsp.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 
@@ -26,12 +27,16 @@ float pixelCentre(int v) { return static_cast<float>(v) + 0.5f; }
 
 struct Renderer::State {
     State(VideoRam& vram, std::function<void(const std::string&)> logLine)
-        : vram(vram), log(std::move(logLine)), reader(vram, log), writer(vram, log) {}
+        : vram(vram), log(std::move(logLine)), reader(vram, log), writer(vram, log), textures(vram) {
+        textures.setLog([this](const std::string& line) { log.once(RenderFault::TexturePastVram, line); });
+    }
 
     VideoRam& vram;
     RenderLog log;
     ObjectListReader reader;
     FramebufferWriter writer;
+    TextureCache textures;
+    TextureRegisters textureRegisters;
     Counts counts;
 
     // The tile's buffers.
@@ -61,6 +66,7 @@ struct Renderer::State {
     bool preSortAll = false;
 
     void render(const RenderRegisters& r);
+    bool setup(const Triangle& t, int ox, int oy, bool background, TriangleSetup& s);
     void drawRegion(const Region& region, const TspContext& tsp);
     void drawOpaque(std::uint32_t list, int ox, int oy);
     void drawPunchThrough(std::uint32_t list, int ox, int oy, const TspContext& tsp);
@@ -86,7 +92,9 @@ void Renderer::State::render(const RenderRegisters& r) {
     counts = {};
     reader.begin(r);
     writer.begin(r);
-    const TspContext tsp(r);
+    textureRegisters = {r.textControl, r.palRamCtrl, r.palette.data()};
+    textures.beginRender();
+    const TspContext tsp(r, &textures);
     cullValue = std::bit_cast<float>(r.fpuCullVal);
     backgroundDepth = std::bit_cast<float>(r.ispBackgndD);
     preSortAll = r.ispFeedCfg & 1u;
@@ -107,6 +115,18 @@ void Renderer::State::render(const RenderRegisters& r) {
     log.once(RenderFault::RegionArrayTooLong, "the region array has no last region; drawn up to a screen's worth");
 }
 
+/// Sets a triangle up for the tile and finds the textures its sets name.
+bool Renderer::State::setup(const Triangle& t, int ox, int oy, bool isBackground, TriangleSetup& s) {
+    if (!setupTriangle(t, ox, oy, cullValue, isBackground, s)) return false;
+    ++counts.triangles;
+    if (isp_word::textured(s.words.isp)) {
+        s.texture[0] = &textures.get(s.words.tcw[0], s.words.tsp[0], textureRegisters);
+        s.texture[1] = s.words.twoVolumes ? &textures.get(s.words.tcw[1], s.words.tsp[1], textureRegisters)
+                                          : s.texture[0];
+    }
+    return true;
+}
+
 void Renderer::State::drawRegion(const Region& region, const TspContext& tsp) {
     ++counts.tiles;
     const int ox = static_cast<int>(region.tileX) * kTileSize, oy = static_cast<int>(region.tileY) * kTileSize;
@@ -115,7 +135,7 @@ void Renderer::State::drawRegion(const Region& region, const TspContext& tsp) {
     } else {
         depth.fill(backgroundDepth);
         tag.fill(kBackgroundTag);
-        backgroundReady = backgroundValid && setupTriangle(backgroundTriangle, ox, oy, 0.0f, true, background);
+        backgroundReady = backgroundValid && setup(backgroundTriangle, ox, oy, true, background);
     }
     opaque.clear();
     drawOpaque(region.lists[Region::Opaque], ox, oy);
@@ -132,11 +152,10 @@ void Renderer::State::drawOpaque(std::uint32_t list, int ox, int oy) {
     reader.read(list, triangles);
     for (const Triangle& t : triangles) {
         TriangleSetup& s = opaque.emplace_back();
-        if (!setupTriangle(t, ox, oy, cullValue, false, s)) {
+        if (!setup(t, ox, oy, false, s)) {
             opaque.pop_back();
             continue;
         }
-        ++counts.triangles;
         const std::uint32_t id = static_cast<std::uint32_t>(opaque.size() - 1);
         const unsigned mode = isp_word::depthMode(s.words.isp);
         const bool write = !isp_word::zWriteDisable(s.words.isp);
@@ -156,11 +175,10 @@ void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const
     const std::uint32_t reference = registers->ptAlphaRef & 0xFFu;
     for (const Triangle& t : triangles) {
         TriangleSetup& s = opaque.emplace_back();
-        if (!setupTriangle(t, ox, oy, cullValue, false, s)) {
+        if (!setup(t, ox, oy, false, s)) {
             opaque.pop_back();
             continue;
         }
-        ++counts.triangles;
         const std::uint32_t id = static_cast<std::uint32_t>(opaque.size() - 1);
         const unsigned mode = isp_word::depthMode(s.words.isp);
         const bool write = !isp_word::zWriteDisable(s.words.isp);
@@ -240,8 +258,7 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
     translucent.clear();
     for (const Triangle& t : triangles) {
         TriangleSetup& s = translucent.emplace_back();
-        if (!setupTriangle(t, ox, oy, cullValue, false, s)) translucent.pop_back();
-        else ++counts.triangles;
+        if (!setup(t, ox, oy, false, s)) translucent.pop_back();
     }
     if (preSort) {
         // In list order, each with its own depth test, as opaque polygons are.

@@ -1,5 +1,7 @@
 #include "dreamcast/pvr/tsp.hpp"
 
+#include "dreamcast/pvr/texture.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,9 +36,24 @@ Colour interpolate(const Plane* planes, float px, float py, float w) {
             interpolated(planes[2], px, py, w), interpolated(planes[3], px, py, w)};
 }
 
-/// The texel under the pixel. Textures are not sampled yet: a textured
-/// polygon shows its texel as opaque white, so its colours still show.
-std::uint32_t texel(const TspContext&, const TriangleSetup&, unsigned, float, float, float) { return 0xFFFFFFFFu; }
+/// The filtered texel under the pixel. A mipmapped texture (TCW bit 31) is
+/// sampled at the level of detail the pixel's texel footprint gives: the
+/// longer of the texture coordinates' derivatives along x and y, in texels.
+std::uint32_t texel(const TspContext& context, const TriangleSetup& s, unsigned set, float u, float v, float w) {
+    const Texture* texture = s.texture[set];
+    if (!texture || !context.textures) return 0xFFFFFFFFu;
+    float lod = 0;
+    if (s.words.tcw[set] >> 31) {
+        const Plane& pu = s.attr[set][AttrU];
+        const Plane& pv = s.attr[set][AttrV];
+        const float width = static_cast<float>(texture->width()), height = static_cast<float>(texture->height());
+        const float dudx = (pu.a - u * s.invW.a) * w * width, dvdx = (pv.a - v * s.invW.a) * w * height;
+        const float dudy = (pu.b - u * s.invW.b) * w * width, dvdy = (pv.b - v * s.invW.b) * w * height;
+        const float footprint = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+        lod = footprint > 0.0f ? 0.5f * std::log2(footprint) : 0.0f;
+    }
+    return context.textures->sample(*texture, u, v, lod, s.words.tsp[set]);
+}
 
 Colour clampColour(Colour c, std::uint32_t min, std::uint32_t max) {
     const Colour lo = unpack(min), hi = unpack(max);

@@ -29,15 +29,13 @@ inline constexpr unsigned shading(std::uint32_t w) { return (w >> 6) & 3u; }
 enum FogMode : unsigned { FogTableMode = 0, FogVertex = 1, FogNone = 2, FogTable2 = 3 };
 
 class TextureCache;
-struct TextureRegisters;
 
 struct TspContext {
-    explicit TspContext(const RenderRegisters& r)
-        : registers(&r), fog(r.fogDensity, r.fogTable) {}
+    TspContext(const RenderRegisters& r, const TextureCache* t)
+        : registers(&r), fog(r.fogDensity, r.fogTable), textures(t) {}
     const RenderRegisters* registers;
     FogTable fog;
-    TextureCache* textures = nullptr;
-    const TextureRegisters* textureRegisters = nullptr;
+    const TextureCache* textures; ///< samples the textures set up with the polygons
 };
 
 /// The colour (0xAARRGGBB) of set `set` of polygon `s` at tile point (px, py).
