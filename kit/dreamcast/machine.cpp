@@ -7,6 +7,7 @@
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/memory_map.hpp"
 #include "dreamcast/pvr/pvr_core.hpp"
+#include "dreamcast/pvr/renderer.hpp"
 #include "dreamcast/pvr/ta.hpp"
 #include "dreamcast/pvr/ta_fifo.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
@@ -55,7 +56,10 @@ struct Machine::Devices {
     Devices(Machine& machine, const Disc& disc)
         : map([&machine](const std::string& line) { machine.host_.log(line); }, cpu), hollyPage(map), dmac(bus),
           asic(dmac), maple(bus, scheduler, asic),
-          pvr(scheduler, asic, {[this, &machine] { onVblank(machine); }, {}}),
+          renderer(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
+          pvr(scheduler, asic,
+              {[this, &machine] { onVblank(machine); }, {},
+               [this] { renderer.render(RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); })); }}),
           tileAccelerator(vram, scheduler, asic, pvr, [&machine](const std::string& line) { machine.host_.log(line); }),
           ta(vram, asic, tileAccelerator),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
@@ -85,6 +89,7 @@ struct Machine::Devices {
     RegisterFile g2{0x400};
     RegisterFile pvrInterface{0x400};
     VideoRam vram;
+    Renderer renderer;
     PvrCore pvr;
     TileAccelerator tileAccelerator;
     TaFifo ta;

@@ -101,7 +101,10 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
     if (offset == kId || offset == kRevision || offset == kSpgStatus) return;
     const bool changed = word(offset) != value;
     RegisterFile::writeWord(offset, value, bytes);
-    if (offset == kStartRender) scheduler_.schedule(renderDone_, scheduler_.current() + kRenderCycles);
+    if (offset == kStartRender) {
+        if (listeners_.startRender) listeners_.startRender();
+        scheduler_.schedule(renderDone_, scheduler_.current() + kRenderCycles);
+    }
     if (ta_ && (value >> 31) != 0) {
         if (offset == TileAccelerator::kListInit) ta_->listInit();
         else if (offset == TileAccelerator::kListContinue) ta_->listContinue();

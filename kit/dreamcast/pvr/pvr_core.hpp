@@ -3,7 +3,8 @@
 // and the video timing they set (spg.hpp): the sync pulse generator's
 // vblank-in, vblank-out and hblank events, which raise the system ASIC's events, start the maple
 // bus's scan and tell the host a frame is on the screen. A render started
-// on the chip ends at once (nothing is drawn yet), with its events.
+// on the chip is drawn at once by the listener, and its done events follow
+// a short while later, as on the console.
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/pvr/spg.hpp"
 #include "dreamcast/register_file.hpp"
@@ -24,6 +25,9 @@ public:
     struct Listeners {
         std::function<void()> vblankIn;  ///< after the ASIC's event is raised
         std::function<void()> vblankOut;
+        /// On a write to STARTRENDER, before the render-done events are
+        /// scheduled: the renderer draws the scene the registers name.
+        std::function<void()> startRender;
     };
 
     PvrCore(Scheduler& scheduler, SystemAsic& asic, Listeners listeners);

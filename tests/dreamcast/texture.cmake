@@ -1,0 +1,1 @@
+list(APPEND dm_dreamcast_tests ${CMAKE_CURRENT_LIST_DIR}/texture_test.cpp)
