@@ -9,6 +9,7 @@
 #include "dreamcast/pvr/pvr_core.hpp"
 #include "dreamcast/pvr/ta_fifo.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "dreamcast/pvr/yuv_converter.hpp"
 #include "dreamcast/scheduler.hpp"
 #include "dreamcast/sh4/bsc.hpp"
 #include "dreamcast/sh4/ccn.hpp"
@@ -54,12 +55,15 @@ struct Machine::Devices {
     Devices(Machine& machine, const Disc& disc)
         : map([&machine](const std::string& line) { machine.host_.log(line); }, cpu), hollyPage(map), dmac(bus),
           asic(dmac), maple(bus, scheduler, asic),
-          pvr(scheduler, asic, {[this, &machine] { onVblank(machine); }, {}}), ta(vram, asic),
+          pvr(scheduler, asic, {[this, &machine] { onVblank(machine); }, {}, [this] { yuv.restart(); }}),
+          yuv(vram, pvr, [this] { asic.raise(HollyEvent::YuvDone); }), ta(vram, asic),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
           perf(scheduler), ccn(perf), storeQueues(ccn, bus), cpg(scheduler, [&machine] { machine.watchdogReset(); }),
           tmu(scheduler), scif([&machine](std::uint8_t byte) { machine.host_.serial(byte); }),
           gdrom(disc, scheduler, [this] { asic.raise(HollyEvent::GdromDmaDone); }), bootRom(flash, gdrom),
-          romDevice(bootRom.rom(), BootRom::kRomSize - 1, true), flashDevice(flash.bytes(), Flash::kSize - 1, true) {}
+          romDevice(bootRom.rom(), BootRom::kRomSize - 1, true), flashDevice(flash.bytes(), Flash::kSize - 1, true) {
+        ta.setYuvConverter(&yuv);
+    }
 
     void onVblank(Machine& machine) {
         maple.onVblank();
@@ -81,6 +85,7 @@ struct Machine::Devices {
     RegisterFile pvrInterface{0x400};
     VideoRam vram;
     PvrCore pvr;
+    YuvConverter yuv;
     TaFifo ta;
     Aica aica;
     AicaRtc rtc;

@@ -22,6 +22,7 @@ public:
     struct Listeners {
         std::function<void()> vblankIn;  ///< after the ASIC's event is raised
         std::function<void()> vblankOut;
+        std::function<void()> yuvBaseWritten; ///< TA_YUV_TEX_BASE (0x148) was written
     };
 
     PvrCore(Scheduler& scheduler, SystemAsic& asic, Listeners listeners);
