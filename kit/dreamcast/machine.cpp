@@ -11,6 +11,7 @@
 #include "dreamcast/pvr/ta.hpp"
 #include "dreamcast/pvr/ta_fifo.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "dreamcast/pvr/yuv_converter.hpp"
 #include "dreamcast/scheduler.hpp"
 #include "dreamcast/sh4/bsc.hpp"
 #include "dreamcast/sh4/ccn.hpp"
@@ -59,7 +60,9 @@ struct Machine::Devices {
           renderer(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
           pvr(scheduler, asic,
               {[this, &machine] { onVblank(machine); }, {},
-               [this] { renderer.render(RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); })); }}),
+               [this] { renderer.render(RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); })); },
+               [this] { yuv.restart(); }}),
+          yuv(vram, pvr, [this] { asic.raise(HollyEvent::YuvDone); }),
           tileAccelerator(vram, scheduler, asic, pvr, [&machine](const std::string& line) { machine.host_.log(line); }),
           ta(vram, asic, tileAccelerator),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
@@ -68,6 +71,7 @@ struct Machine::Devices {
           gdrom(disc, scheduler, [this] { asic.raise(HollyEvent::GdromDmaDone); }), bootRom(flash, gdrom),
           romDevice(bootRom.rom(), BootRom::kRomSize - 1, true), flashDevice(flash.bytes(), Flash::kSize - 1, true) {
         pvr.attach(tileAccelerator);
+        ta.setYuvConverter(&yuv);
     }
 
     void onVblank(Machine& machine) {
@@ -91,6 +95,7 @@ struct Machine::Devices {
     VideoRam vram;
     Renderer renderer;
     PvrCore pvr;
+    YuvConverter yuv;
     TileAccelerator tileAccelerator;
     TaFifo ta;
     Aica aica;

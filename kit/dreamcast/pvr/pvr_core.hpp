@@ -28,6 +28,7 @@ public:
         /// On a write to STARTRENDER, before the render-done events are
         /// scheduled: the renderer draws the scene the registers name.
         std::function<void()> startRender;
+        std::function<void()> yuvBaseWritten; ///< TA_YUV_TEX_BASE (0x148) was written
     };
 
     PvrCore(Scheduler& scheduler, SystemAsic& asic, Listeners listeners);

@@ -8,7 +8,7 @@
 namespace dm::dreamcast {
 namespace {
 
-float asFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+float bitsAsFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 /// A list pointer's empty bit, and its address bits.
 constexpr std::uint32_t kListEmpty = 0x80000000u;
@@ -62,9 +62,9 @@ bool ObjectListReader::region(unsigned index, Region& out) {
 
 void ObjectListReader::readVertex(std::uint32_t address, const PolygonWords& words, unsigned skip,
                                   Vertex& v) const {
-    v.x = asFloat(word(address));
-    v.y = asFloat(word(address + 4));
-    v.z = asFloat(word(address + 8));
+    v.x = bitsAsFloat(word(address));
+    v.y = bitsAsFloat(word(address + 4));
+    v.z = bitsAsFloat(word(address + 8));
     const std::uint32_t isp = words.isp;
     const unsigned sets = words.twoVolumes ? 2 : 1;
     for (unsigned set = 0; set < sets; ++set) {
@@ -81,11 +81,11 @@ void ObjectListReader::readVertex(std::uint32_t address, const PolygonWords& wor
         if (isp_word::textured(isp)) {
             if (isp_word::uv16(isp)) {
                 const std::uint32_t uv = next();
-                v.u[set] = asFloat(uv & 0xFFFF0000u);
-                v.v[set] = asFloat(uv << 16);
+                v.u[set] = bitsAsFloat(uv & 0xFFFF0000u);
+                v.v[set] = bitsAsFloat(uv << 16);
             } else {
-                v.u[set] = asFloat(next());
-                v.v[set] = asFloat(next());
+                v.u[set] = bitsAsFloat(next());
+                v.v[set] = bitsAsFloat(next());
             }
         }
         v.base[set] = next();

@@ -12,7 +12,7 @@ using ta::ParameterType;
 using ta::Pcw;
 using ta::TileRect;
 
-constexpr float kTileSize = 32.0f;
+constexpr float kTileSide = 32.0f;
 /// A triangle strip's block holds at most this many vertices (6 triangles).
 constexpr unsigned kStripVertices = 8;
 
@@ -29,7 +29,7 @@ constexpr const char* kFaultLines[] = {
     "tile accelerator: an end of list with no list open",
 };
 
-float asFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
+float wordAsFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
 
 /// A float colour channel as the TA packs it: clamped to [0, 1].
 std::uint32_t channel(float value) {
@@ -43,17 +43,17 @@ std::uint32_t packArgb(float a, float r, float g, float b) {
 }
 
 std::uint32_t packFloats(const std::uint32_t* argb) {
-    return packArgb(asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3]));
+    return packArgb(wordAsFloat(argb[0]), wordAsFloat(argb[1]), wordAsFloat(argb[2]), wordAsFloat(argb[3]));
 }
 
 /// An intensity times a face colour: the face's alpha, its RGB scaled.
 std::uint32_t packIntensity(std::uint32_t intensityWord, const std::array<float, 4>& face) {
-    const float i = asFloat(intensityWord);
+    const float i = wordAsFloat(intensityWord);
     return packArgb(face[0], face[1] * i, face[2] * i, face[3] * i);
 }
 
 std::array<float, 4> faceColour(const std::uint32_t* argb) {
-    return {asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3])};
+    return {wordAsFloat(argb[0]), wordAsFloat(argb[1]), wordAsFloat(argb[2]), wordAsFloat(argb[3])};
 }
 
 /// The value at (x, y) on the plane through three points' values; a
@@ -66,8 +66,8 @@ float onPlane(const float* x, const float* y, const float* f, float atX, float a
     return f[0] + a * (atX - x[0]) + b * (atY - y[0]);
 }
 
-float uFrom16(std::uint32_t uv) { return asFloat(uv & 0xFFFF0000u); }
-float vFrom16(std::uint32_t uv) { return asFloat(uv << 16); }
+float uFrom16(std::uint32_t uv) { return wordAsFloat(uv & 0xFFFF0000u); }
+float vFrom16(std::uint32_t uv) { return wordAsFloat(uv << 16); }
 std::uint32_t uv16From(float u, float v) {
     return (std::bit_cast<std::uint32_t>(u) & 0xFFFF0000u) | (std::bit_cast<std::uint32_t>(v) >> 16);
 }
@@ -305,8 +305,8 @@ std::uint32_t TileAccelerator::tail(std::uint32_t address, bool shadow, std::uin
 
 void TileAccelerator::polygonVertex(const std::uint32_t* w) {
     Vertex v;
-    v.x = asFloat(w[1]);
-    v.y = asFloat(w[2]);
+    v.x = wordAsFloat(w[1]);
+    v.y = wordAsFloat(w[2]);
     v.words[0] = w[1];
     v.words[1] = w[2];
     v.words[2] = w[3];
@@ -444,15 +444,15 @@ void TileAccelerator::binTriangle() {
 }
 
 TileRect TileAccelerator::tilesOf(float minX, float maxX, float minY, float maxY) const {
-    const float width = static_cast<float>(lists_.width()) * kTileSize;
-    const float height = static_cast<float>(lists_.height()) * kTileSize;
+    const float width = static_cast<float>(lists_.width()) * kTileSide;
+    const float height = static_cast<float>(lists_.height()) * kTileSide;
     // Written so that a NaN anywhere leaves the box empty.
     if (!(maxX >= 0.0f && maxY >= 0.0f && minX < width && minY < height)) return {};
     TileRect r;
-    r.x0 = minX > 0.0f ? static_cast<int>(minX / kTileSize) : 0;
-    r.y0 = minY > 0.0f ? static_cast<int>(minY / kTileSize) : 0;
-    r.x1 = static_cast<int>(std::min(maxX, width - 1.0f) / kTileSize);
-    r.y1 = static_cast<int>(std::min(maxY, height - 1.0f) / kTileSize);
+    r.x0 = minX > 0.0f ? static_cast<int>(minX / kTileSide) : 0;
+    r.y0 = minY > 0.0f ? static_cast<int>(minY / kTileSide) : 0;
+    r.x1 = static_cast<int>(std::min(maxX, width - 1.0f) / kTileSide);
+    r.y1 = static_cast<int>(std::min(maxY, height - 1.0f) / kTileSide);
     if (clipMode_ == 2) {
         r = {std::max(r.x0, userClip_.x0), std::max(r.y0, userClip_.y0), std::min(r.x1, userClip_.x1),
              std::min(r.y1, userClip_.y1)};
@@ -475,9 +475,9 @@ void TileAccelerator::binArray(const TileRect& rect, std::uint32_t tag, std::uin
 }
 
 void TileAccelerator::spriteVertex(const std::uint32_t* w) {
-    float x[4] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7]), asFloat(w[10])};
-    float y[4] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8]), asFloat(w[11])};
-    const float z[3] = {asFloat(w[3]), asFloat(w[6]), asFloat(w[9])};
+    float x[4] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7]), wordAsFloat(w[10])};
+    float y[4] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8]), wordAsFloat(w[11])};
+    const float z[3] = {wordAsFloat(w[3]), wordAsFloat(w[6]), wordAsFloat(w[9])};
     const float u[3] = {uFrom16(w[13]), uFrom16(w[14]), uFrom16(w[15])};
     const float v[3] = {vFrom16(w[13]), vFrom16(w[14]), vFrom16(w[15])};
     const std::uint32_t uv[4] = {w[13], w[14], w[15],
@@ -513,8 +513,8 @@ void TileAccelerator::modifierVertex(const std::uint32_t* w) {
     std::array<std::uint32_t, kWords> block{context_[0], 0, 0};
     std::copy_n(w + 1, 9, block.data() + 3);
     store(address, block.data(), kWords);
-    const float x[3] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7])};
-    const float y[3] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8])};
+    const float x[3] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7])};
+    const float y[3] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8])};
     TileRect rect = tilesOf(std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}),
                             std::min({y[0], y[1], y[2]}), std::max({y[0], y[1], y[2]}));
     if (!rect.empty()) {

@@ -9,6 +9,7 @@
 #include "dreamcast/memory_map.hpp"
 #include "dreamcast/pvr/ta.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "dreamcast/pvr/yuv_converter.hpp"
 
 #include <cstdint>
 
@@ -21,6 +22,9 @@ public:
     std::uint32_t read(std::uint32_t, unsigned) override { return 0; }
     void write(std::uint32_t address, unsigned bytes, std::uint32_t value) override;
 
+    /// Where the YUV converter's FIFO sends what it takes.
+    void setYuvConverter(YuvConverter* yuv) { yuv_ = yuv; }
+
     /// Bytes the polygon FIFO has taken.
     std::uint64_t polygonBytes() const { return polygonBytes_; }
 
@@ -28,6 +32,7 @@ private:
     VideoRam& vram_;
     const SystemAsic& asic_;
     TileAccelerator& ta_;
+    YuvConverter* yuv_ = nullptr;
     std::uint64_t polygonBytes_ = 0;
 };
 
