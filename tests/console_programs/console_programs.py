@@ -149,7 +149,7 @@ PROGRAMS = {
                                    group="graphics"),
     "cpp-clock": Program([], frames=300, screenshot=True, group="graphics"),
     "cpp-dcplib": Program([], frames=300, screenshot=True, group="graphics", reference=0.02),
-    "libdream-ta": Program([], frames=300, screenshot=True, group="graphics"),
+    "libdream-ta": Program(fault=BROKEN_ALLOCATOR, group="graphics"),
     "mie-basic": Program(["No MIE device"], frames=300, screenshot=True, group="graphics"),
     "pvr-bumpmap": Program([], frames=300, screenshot=True, group="graphics", reference=0.05),
     "pvr-cheap-shadow": Program([], frames=300, screenshot=True, group="graphics"),
