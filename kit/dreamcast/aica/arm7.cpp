@@ -46,9 +46,10 @@ void Arm7::reset() {
 void Arm7::queryRam() {
     std::uint32_t mask = 0;
     ram_ = bus_.ram(mask);
-    // A mask that is not one less than a power of two (or covers the whole
-    // address space) is not used: every access then goes through the bus.
-    if (ram_ == nullptr || mask >= 0x80000000u || ((mask + 1) & mask) != 0) {
+    // A mask that is not one less than a power of two, smaller than a word
+    // or covering half the address space or more is not used: every access
+    // then goes through the bus.
+    if (ram_ == nullptr || mask < 3 || mask >= 0x80000000u || ((mask + 1) & mask) != 0) {
         ram_ = nullptr;
         ramEnd_ = 0;
     } else {

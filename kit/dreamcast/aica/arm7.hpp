@@ -19,6 +19,7 @@
 // - MSR writing a mode that does not exist leaves the mode as it was; the
 //   T bit cannot be set; the SPSR of user and system mode reads as the CPSR
 //   and ignores writes.
+// - The condition NV (1111) never passes, as on ARMv4.
 // - The T variants (LDRT, STRT...) access memory as the others do (the bus
 //   does not tell privileged accesses apart).
 //
