@@ -25,9 +25,12 @@ public:
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(kRamSize, 0);
     bool direct = true;
     std::string log;
+    const Arm7* cpu = nullptr;
+    std::uint32_t accessPc = 0; // the core's currentPc() at the last register access
 
     std::uint32_t read32(std::uint32_t address) override {
         if (address < kRamSize) return word(address);
+        if (cpu != nullptr) accessPc = cpu->currentPc();
         log += "r32 " + std::to_string(address - kRegisters) + ";";
         return 0x44332211u;
     }
@@ -46,6 +49,7 @@ public:
             std::memcpy(&memory[address], &value, 4);
             return;
         }
+        if (cpu != nullptr) accessPc = cpu->currentPc();
         log += "w32 " + std::to_string(address - kRegisters) + "=" + std::to_string(value) + ";";
     }
     void write16(std::uint32_t address, std::uint16_t value) override {
@@ -92,7 +96,10 @@ constexpr std::uint32_t kUser = Arm7::kModeUser;
 
 class Arm7Test : public testing::Test {
 protected:
-    void SetUp() override { cpu.reset(); }
+    void SetUp() override {
+        cpu.reset();
+        bus.cpu = &cpu;
+    }
     // Runs `n` instructions, one run(1) each.
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) cpu.run(1);
@@ -432,6 +439,9 @@ TEST_F(Arm7Test, AccessesOutsideRamGoThroughTheBusAligned) {
             step();
             EXPECT_EQ(bus.log, c.log) << std::hex << c.op;
             EXPECT_EQ(cpu.reg(1), c.r1) << std::hex << c.op;
+            if (bus.log.find("32") != std::string::npos) {
+                EXPECT_EQ(bus.accessPc, 0x100u) << std::hex << c.op;
+            }
         }
     }
 }

@@ -80,6 +80,9 @@ public:
     std::uint32_t reg(unsigned n) const;
     void setReg(unsigned n, std::uint32_t value);
     std::uint32_t cpsr() const;
+    /// The address of the instruction running (during a bus access) or
+    /// last run: for a device's log line about what the driver did.
+    std::uint32_t currentPc() const { return lastPc_; }
     /// The current mode's SPSR (the CPSR in user and system mode).
     std::uint32_t spsr() const;
     /// Writes the whole CPSR, switching the register bank with the mode.
