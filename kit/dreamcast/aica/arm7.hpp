@@ -24,7 +24,7 @@
 //   does not tell privileged accesses apart).
 //
 // Cycles (the chip's ARM clock, 45.1584 MHz / 2), kept simple per class:
-// data processing 1 (+1 with a register-specified shift, +2 when it writes
+// data processing 1 (+1 with a shift by a register, +2 when it writes
 // the PC), MUL 2, MLA and the long multiplies 3 (4 accumulating), LDR 3 and
 // STR 2 (+2 for a load into the PC), LDM n + 2 and STM n + 1 for n
 // registers (+2 when loading the PC), SWP 4, B/BL and exception entry 3, an
