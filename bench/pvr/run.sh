@@ -51,19 +51,21 @@ else
   echo "(perf is not installed: no split of the time)"
   taskset -c 0,1 ./Duskmere --mute --frames "$frames" >"$out/run.out" 2>"$out/run.err" || true
 fi
-grep -E 'Beginning new test|Average Frame Rate' "$out/run.out" || { cat "$out/run.err"; exit 1; }
+# pvrmark rubs its line out with carriage returns and spaces first.
+tr -d '\r' <"$out/run.out" | sed 's/^ *//' >"$out/lines"
+grep -E 'Beginning new test|Average Frame Rate' "$out/lines" || { cat "$out/run.err"; exit 1; }
 grep -E '^Duskmere: .*frames' "$out/run.err" || true
-awk '/Average Frame Rate/ { fps = $4; sub(/^~/, "", fps); pps = $6; sub(/^\(/, "", pps);
-       if (fps + 0 >= 55 && pps + 0 > best) { best = pps + 0; at = fps } }
-     END { if (best) printf "best held: %d pps at %s fps\n", best, at; else print "no test held 55 fps" }' "$out/run.out"
+sed -n 's/.*Average Frame Rate: ~\([0-9.]*\) fps (\([0-9]*\) pps).*/\1 \2/p' "$out/lines" |
+  awk '$1 >= 55 && $2 > best { best = $2; at = $1 }
+       END { if (best) printf "best held: %d pps at %.1f fps\n", best, at; else print "no test held 55 fps" }'
 [ -f "$out/perf.data" ] || exit 0
 # Samples by symbol, classed by what the symbol belongs to.
 perf report -q -i "$out/perf.data" --no-children --sort dso,sym --stdio 2>/dev/null | awk '
   /%/ {
     share = $1; sub(/%/, "", share); line = $0
-    if (line ~ /TileAccelerator|ObjectLists|TaFifo|dm::dreamcast::Ta[A-Z]/) ta += share
-    else if (line ~ /Renderer|Isp|Tsp|TextureCache|DecodedTexture|FramebufferWriter|FogTable|ObjectListReader|TriangleSetup|texture|sample/) render += share
-    else if (line ~ /page_[0-9]|runBlock|zr::sh4/) code += share
+    if (line ~ /TileAccelerator|ObjectLists::|TaFifo|stripVertex/) ta += share
+    else if (line ~ /Renderer|shadePixel|fbPack|FramebufferWriter|::pack$|interpolate|setupTriangle|colourOf|ObjectListReader|Texture|texel|sample|Fog|Isp|Tsp|YuvConverter/) render += share
+    else if (line ~ /zr_sh4_page_loop|dm::image::|zr::sh4::/) code += share
     else if (line ~ /Duskmere/) machine += share
     else other += share
   }
