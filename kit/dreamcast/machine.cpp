@@ -44,6 +44,10 @@ constexpr std::int32_t kRealTimeBlocks = 2048;
 constexpr auto kLongestWait = std::chrono::milliseconds(20);
 
 /// IRL levels of the system ASIC's three interrupt outputs.
+/// The DMA controller's registers the boot ROM sets.
+constexpr std::uint32_t kDmaChannel2Control = 0xFFA0002Cu;
+constexpr std::uint32_t kDmaOperation = 0xFFA00040u;
+
 constexpr unsigned kAsicLevels[] = {6, 4, 2};
 constexpr std::uint32_t kAsicIntevt[] = {0x320, 0x360, 0x3A0};
 
@@ -190,6 +194,12 @@ std::optional<int> Machine::exitCode() const { return devices_->bootRom.exitCode
 
 void Machine::boot(const BootFiles& files) {
     devices_->bootRom.boot(devices_->cpu, devices_->bus, files);
+    // The console's boot ROM leaves the DMA controller running, channel 2
+    // set for the graphics chip's DMA (increment the source, external
+    // request, 32-byte bursts): programs start their own channels without
+    // setting DMAOR again.
+    devices_->bus.write32(kDmaChannel2Control, 0x000012C1u);
+    devices_->bus.write32(kDmaOperation, 0x00008201u);
     arm(devices_->cpu);
 }
 

@@ -109,6 +109,21 @@ TEST_F(MachineTest, BootLeavesTheCpuAtTheProgramsEntry) {
     EXPECT_EQ(cpu().vbr, kVbr);
     EXPECT_EQ(bus().read16(kEntry + 4), 0x000Bu);
     EXPECT_GT(cpu().budget, 0) << "the first run is armed";
+    // The DMA controller as the boot ROM leaves it: running, channel 2 set
+    // for the graphics chip.
+    EXPECT_EQ(bus().read32(0xFFA00040u), 0x00008201u);
+    EXPECT_EQ(bus().read32(0xFFA0002Cu), 0x000012C1u);
+}
+
+TEST_F(MachineTest, AnAutoRequestTransferRunsOnTheRunningControllerAndAsksForItsInterrupt) {
+    bus().write32(0x8C100000u, 0x11223344u);
+    bus().write32(0xFFA00010u, 0x0C100000u); // SAR1
+    bus().write32(0xFFA00014u, 0x0C200000u); // DAR1
+    bus().write32(0xFFA00018u, 1);           // DMATCR1: one unit
+    // CHCR1: increment both, auto request, 32-bit units, interrupt, enable.
+    bus().write32(0xFFA0001Cu, (1u << 14) | (1u << 12) | (4u << 8) | (3u << 4) | 0x4u | 0x1u);
+    EXPECT_EQ(bus().read32(0x8C200000u), 0x11223344u);
+    EXPECT_EQ(bus().read32(0xFFA0001Cu) & 0x2u, 0x2u) << "transfer end";
 }
 
 TEST_F(MachineTest, VblanksComeAboutSixtyTimesASecond) {
