@@ -196,9 +196,10 @@ void Machine::boot(const BootFiles& files) {
     devices_->bootRom.boot(devices_->cpu, devices_->bus, files);
     // The console's boot ROM leaves the DMA controller running, channel 2
     // set for the graphics chip's DMA (increment the source, external
-    // request, 32-byte bursts): programs start their own channels without
-    // setting DMAOR again.
-    devices_->bus.write32(kDmaChannel2Control, 0x000012C1u);
+    // request, 32-byte bursts) but idle: programs start their own channels
+    // without setting DMAOR again, and wait for channel 2 only once they
+    // have started it.
+    devices_->bus.write32(kDmaChannel2Control, 0x000012C0u);
     devices_->bus.write32(kDmaOperation, 0x00008201u);
     arm(devices_->cpu);
 }

@@ -110,9 +110,9 @@ TEST_F(MachineTest, BootLeavesTheCpuAtTheProgramsEntry) {
     EXPECT_EQ(bus().read16(kEntry + 4), 0x000Bu);
     EXPECT_GT(cpu().budget, 0) << "the first run is armed";
     // The DMA controller as the boot ROM leaves it: running, channel 2 set
-    // for the graphics chip.
+    // for the graphics chip and idle.
     EXPECT_EQ(bus().read32(0xFFA00040u), 0x00008201u);
-    EXPECT_EQ(bus().read32(0xFFA0002Cu), 0x000012C1u);
+    EXPECT_EQ(bus().read32(0xFFA0002Cu), 0x000012C0u);
 }
 
 TEST_F(MachineTest, AnAutoRequestTransferRunsOnTheRunningControllerAndAsksForItsInterrupt) {
