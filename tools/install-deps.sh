@@ -9,7 +9,7 @@ packages="
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64
   genisoimage xorriso mame-tools
-  gcc-sh4-linux-gnu binutils-sh4-linux-gnu qemu-user
+  gcc-sh4-linux-gnu binutils-sh4-linux-gnu qemu-user binutils-arm-linux-gnueabi
   clang lld libclang-rt-14-dev
   mesa-vulkan-drivers libvulkan-dev libvulkan-volk-dev libsdl2-2.0-0 vulkan-validationlayers
   xvfb xauth x11-apps imagemagick xdotool zip

@@ -21,7 +21,8 @@ to take that file as its edition, the stand-in handing over the game built
 from that program's translation (--console-game NAME=Duskmere.exe; the
 builder's own translation must be the text it was built from,
 --console-translation NAME=DIR), and the installed game played: hello's serial lines on its standard output and its
-exit code, video-bfont's screenshot. What each must print and how long it
+exit code, video-bfont's screenshot, pvr-strided-texture's and cpp-dcplib's
+screenshots set against the reference emulator's frames. What each must print and how long it
 runs are console_programs.py's table.
 
     windows_pipeline_test.py --builder dm-builder.exe --recomp dm-recomp.exe
@@ -485,6 +486,31 @@ class WindowsConsolePrograms(FakeVisualStudio):
         colours = {row[x:x + 3] for row in rows for x in range(0, len(row), 3)}
         self.assertGreater(len(colours), 1, "the screenshot is of one colour")
         print("video-bfont: screenshot %d x %d, %d colours" % (width, height, len(colours)), file=sys.stderr)
+
+    def check_rendered_frame(self, name):
+        """A program of the graphics chip: its screenshot at the frame its row
+        names shows what the reference emulator's frame shows, by the same
+        measure as on Linux; the digest of its pixels is printed, to be set
+        beside the Linux run's."""
+        program, _ = self.install_program(name)
+        shot = os.path.join(self.root, "shot.png")
+        options = ["--frames", str(program.frames), "--screenshot", win(shot)]
+        if program.shot_frame:
+            options += ["--screenshot-frame", str(program.shot_frame)]
+        result = self.timed_play(name, *options)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        console_programs.REFERENCES = os.path.join(os.path.dirname(os.path.abspath(ARGS.programs)), "references")
+        share = console_programs.differing_share(shot, os.path.join(console_programs.REFERENCES, name, "frame.png"))
+        self.assertLessEqual(share, program.reference, "%.1f %% of the pixels differ from the reference" % (100 * share))
+        _, _, rows = png_picture(shot)
+        print("%s: %.2f %% of the pixels differ from the reference frame; pixels sha256 %s" %
+              (name, 100 * share, hashlib.sha256(b"".join(rows)).hexdigest()), file=sys.stderr)
+
+    def test_pvr_strided_texture_draws_its_chessboard(self):
+        self.check_rendered_frame("pvr-strided-texture")
+
+    def test_cpp_dcplib_draws_its_texture_fonts(self):
+        self.check_rendered_frame("cpp-dcplib")
 
 
 if __name__ == "__main__":
