@@ -39,7 +39,7 @@ std::string readLine(std::string_view line, std::uint64_t previous,
     const std::size_t comment = line.find('#');
     if (comment != std::string_view::npos) line = line.substr(0, comment);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_of("\r\v\f") != std::string_view::npos || line.find('\0') != std::string_view::npos) {
+    if (std::any_of(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; })) {
         return "a byte that is not text";
     }
     const std::vector<std::string_view> fields = words(line);

@@ -40,7 +40,7 @@ CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")  # --progra
 
 class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
-                 error=None, unsupported=None):
+                 error=None, unsupported=None, input=None, again=None, card=False, source=None):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -50,6 +50,10 @@ class Program:
         self.fault = fault             # a program whose verify run must fail: a text of dm-builder's last line
         self.error = error             # a program whose run must end with a fault line (exit 70) holding this
         self.unsupported = unsupported # why the program is not run at all
+        self.input = input             # an input script (game/input_script.hpp) passed as --input
+        self.again = again             # lines a second run (same saves, same script) must print
+        self.card = card               # the run must leave a formatted memory card in the saves
+        self.source = source           # the corpus program, when the row's name is another run of it
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -119,6 +123,18 @@ PROGRAMS = {
     "libdream-640x480": Program(fault=BROKEN_ALLOCATOR),
     "libdream-rgb888": Program(fault=BROKEN_ALLOCATOR),
     "video-bfont": Program([], frames=120, screenshot=True),
+    # The controller and memory card of port A, driven by input scripts:
+    # START held for a few frames from the frame given.
+    "maple": Program(["Listening for device hotplug events...", "A0: Dreamcast Controller",
+                      "A1: Visual Memory", "Attached Events: "], exit=0, frames=600,
+                     input="0\n300 start\n310\n"),
+    "vmu-pkg": Program([], exit=0, frames=900, screenshot=True, input="0\n400 start\n410\n", card=True,
+                       again=["TESTFILE"]),
+    "libdream-vmu": Program([], ["No VMU present!"], exit=0, frames=900, screenshot=True),
+    "vmu-lcd": Program([], frames=300, input="0\n"),
+    "libdream-lcd": Program([], frames=300),
+    "filesystem-browse": Program([], frames=300, screenshot=True),
+    "video-bfont-start": Program([], exit=0, frames=600, input="200 start\n210\n", source="video-bfont"),
     "video-multibuffer": Program(["Press all buttons simultaneously to exit."], frames=200, screenshot=True),
     "video-palmenu": Program([], frames=120, screenshot=True),
     "video-screenshot": Program([], frames=120, screenshot=True),
@@ -141,7 +157,7 @@ def make_disc(name, program, folder):
     files = os.path.join(folder, "files")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(files)
-    shutil.copyfile(os.path.join(CORPUS, name + ".bin"), os.path.join(files, "1ST_READ.BIN"))
+    shutil.copyfile(os.path.join(CORPUS, (program.source or name) + ".bin"), os.path.join(files, "1ST_READ.BIN"))
     for file_name, data in program.files.items():
         with open(os.path.join(files, file_name), "wb") as f:
             f.write(data)
@@ -256,9 +272,9 @@ def run_program(name, args):
     folder = os.path.join(args.work, name)
     disc = make_disc(name, program, os.path.join(folder, "disc"))
     if args.builder:
-        builder, environment = args.builder, edition_environment(name)
+        builder, environment = args.builder, edition_environment(program.source or name)
     else:
-        builder, environment = builder_for(name, args.builder_build), dict(os.environ)
+        builder, environment = builder_for(program.source or name, args.builder_build), dict(os.environ)
     # The kit's build folders go under the work folder, not the user's cache.
     cache = os.path.join(args.work, "cache")
     environment["XDG_CACHE_HOME"] = cache
@@ -282,13 +298,41 @@ def run_program(name, args):
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
     if program.screenshot:
         command += ["--screenshot", os.path.join(folder, "screenshot.png")]
+    if program.input is not None:
+        script = os.path.join(folder, "input.txt")
+        with open(script, "w") as f:
+            f.write(program.input)
+        command += ["--input", script]
+    out, err, code = run_game(command, folder, "run", args)
+    problems = check_run(name, program, folder, out, err, code)
+    card = os.path.join(os.path.dirname(game), "save", "vmu_a1.bin")
+    if program.card and not is_formatted_card(card):
+        problems.append("left no formatted memory card at " + card)
+    if program.again:
+        out, err, code = run_game(command, folder, "again", args)
+        problems += ["second run: " + p for p in check_run(name, Program(program.again), folder, out, err, code)]
+    return problems, build_seconds
+
+
+def run_game(command, folder, stem, args):
+    """Runs the installed game; its output goes to FOLDER/STEM.out and .err."""
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
     for suffix, text in (("out", out), ("err", err)):
-        with open(os.path.join(folder, "run." + suffix), "w") as f:
+        with open(os.path.join(folder, stem + "." + suffix), "w") as f:
             f.write(text)
-    return check_run(name, program, folder, out, err, result.returncode), build_seconds
+    return out, err, result.returncode
+
+
+def is_formatted_card(path):
+    """A memory card's file: 128 KiB with the format marker in block 255."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return False
+    return len(data) == 128 * 1024 and data[255 * 512:255 * 512 + 16] == b"\x55" * 16
 
 
 def main():
