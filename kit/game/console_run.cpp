@@ -145,6 +145,10 @@ void writeScreenshot(const ConsoleRun& run, const Screen& screen) {
 int ending(const ConsoleRun& run, dreamcast::Machine& machine, const Screen& screen) {
     if (run.options.stats || run.options.frames != 0) {
         std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
+        if (const std::uint64_t pictures = machine.memoryCard().screenUpdates(); pictures != 0) {
+            std::fprintf(stderr, "Duskmere: the memory card's screen showed %llu pictures\n",
+                         static_cast<unsigned long long>(pictures));
+        }
     }
     writeScreenshot(run, screen);
     if (machine.stopped()) {

@@ -40,7 +40,8 @@ CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")  # --progra
 
 class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
-                 error=None, unsupported=None, input=None, again=None, card=False, source=None):
+                 error=None, unsupported=None, input=None, again=None, card=False, source=None,
+                 lcd=False):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -51,9 +52,11 @@ class Program:
         self.error = error             # a program whose run must end with a fault line (exit 70) holding this
         self.unsupported = unsupported # why the program is not run at all
         self.input = input             # an input script (game/input_script.hpp) passed as --input
-        self.again = again             # lines a second run (same saves, same script) must print
-        self.card = card               # the run must leave a formatted memory card in the saves
+        self.again = again             # a Program: a second run on the same saves, and what it must do
+        self.card = card               # file names the run must leave in the memory card's directory
+                                       # (True: only a formatted card)
         self.source = source           # the corpus program, when the row's name is another run of it
+        self.lcd = lcd                 # the program must put pictures on the memory card's screen
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -128,13 +131,15 @@ PROGRAMS = {
     "maple": Program(["Listening for device hotplug events...", "A0: Dreamcast Controller",
                       "A1: Visual Memory", "Attached Events: "], exit=0, frames=600,
                      input="0\n300 start\n310\n"),
-    "vmu-pkg": Program([], exit=0, frames=900, screenshot=True, input="0\n400 start\n410\n", card=True,
-                       again=["TESTFILE"]),
-    "libdream-vmu": Program([], ["No VMU present!"], exit=0, frames=900, screenshot=True),
-    "vmu-lcd": Program([], frames=300, input="0\n"),
-    "libdream-lcd": Program([], frames=300),
+    # START writes TESTFILE; a second run, without START, shows it listed.
+    "vmu-pkg": Program(["vmufs_write: padded file 'TESTFILE'"], exit=0, frames=900, input="0\n400 start\n410\n",
+                       card=["TESTFILE"], again=Program([], frames=300, screenshot=True, input="")),
+    "libdream-vmu": Program(fault=BROKEN_ALLOCATOR),
+    "vmu-lcd": Program([], frames=300, lcd=True),
+    "libdream-lcd": Program(fault=BROKEN_ALLOCATOR),
     "filesystem-browse": Program([], frames=300, screenshot=True),
-    "video-bfont-start": Program([], exit=0, frames=600, input="200 start\n210\n", source="video-bfont"),
+    "video-bfont-start": Program(["arch: exit return code 0"], exit=0, frames=600, input="200 start\n210\n",
+                                 source="video-bfont"),
     "video-multibuffer": Program(["Press all buttons simultaneously to exit."], frames=200, screenshot=True),
     "video-palmenu": Program([], frames=120, screenshot=True),
     "video-screenshot": Program([], frames=120, screenshot=True),
@@ -295,23 +300,35 @@ def run_program(name, args):
     game = os.path.join(folder, "out", "Duskmere", "Duskmere" + (".exe" if os.name == "nt" else ""))
     if args.specified:
         rebuild_specified(os.path.join(folder, "out", ".dm-build", "generated"), game, cache)
+    problems = run_installed(name, program, game, folder, "run", args)
+    card = os.path.join(os.path.dirname(game), "save", "vmu_a1.bin")
+    if program.card:
+        files = card_files(card)
+        if files is None:
+            problems.append("left no formatted memory card at " + card)
+        elif program.card is not True:
+            problems += ["the memory card does not hold %s (it holds %s)" % (f, files or "nothing")
+                         for f in program.card if f not in files]
+    if program.again:
+        problems += ["second run: " + p for p in run_installed(name, program.again, game, folder, "again", args)]
+    return problems, build_seconds
+
+
+def run_installed(name, program, game, folder, stem, args):
+    """One run of the installed game as `program` asks; its problems."""
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
     if program.screenshot:
-        command += ["--screenshot", os.path.join(folder, "screenshot.png")]
+        command += ["--screenshot", os.path.join(folder, "screenshot.png" if stem == "run" else stem + ".png")]
     if program.input is not None:
-        script = os.path.join(folder, "input.txt")
+        script = os.path.join(folder, stem + ".input.txt")
         with open(script, "w") as f:
             f.write(program.input)
         command += ["--input", script]
-    out, err, code = run_game(command, folder, "run", args)
+    out, err, code = run_game(command, folder, stem, args)
     problems = check_run(name, program, folder, out, err, code)
-    card = os.path.join(os.path.dirname(game), "save", "vmu_a1.bin")
-    if program.card and not is_formatted_card(card):
-        problems.append("left no formatted memory card at " + card)
-    if program.again:
-        out, err, code = run_game(command, folder, "again", args)
-        problems += ["second run: " + p for p in check_run(name, Program(program.again), folder, out, err, code)]
-    return problems, build_seconds
+    if program.lcd and "the memory card's screen showed" not in err:
+        problems.append("put no picture on the memory card's screen")
+    return problems
 
 
 def run_game(command, folder, stem, args):
@@ -325,14 +342,25 @@ def run_game(command, folder, stem, args):
     return out, err, result.returncode
 
 
-def is_formatted_card(path):
-    """A memory card's file: 128 KiB with the format marker in block 255."""
+def card_files(path):
+    """The names in a memory card file's directory (13 blocks down from block
+    253, 32-byte entries: type, copy flag, first block, 12-byte name), or None
+    when the file is not a formatted card (128 KiB, 16 bytes of 0x55 opening
+    block 255)."""
     try:
         with open(path, "rb") as f:
             data = f.read()
     except OSError:
-        return False
-    return len(data) == 128 * 1024 and data[255 * 512:255 * 512 + 16] == b"\x55" * 16
+        return None
+    if len(data) != 128 * 1024 or data[255 * 512:255 * 512 + 16] != b"\x55" * 16:
+        return None
+    names = []
+    for block in range(253, 240, -1):
+        for entry in range(16):
+            at = block * 512 + entry * 32
+            if data[at] in (0x33, 0xCC):
+                names.append(data[at + 4:at + 16].rstrip(b"\0 ").decode("latin-1"))
+    return names
 
 
 def main():
