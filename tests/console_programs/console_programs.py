@@ -137,7 +137,8 @@ PROGRAMS = {
     "libdream-vmu": Program(fault=BROKEN_ALLOCATOR),
     "vmu-lcd": Program([], frames=300, lcd=True),
     "libdream-lcd": Program(fault=BROKEN_ALLOCATOR),
-    "filesystem-browse": Program([], frames=300, screenshot=True),
+    # A on the first entry, vmu: the screen then lists /vmu, which holds a1.
+    "filesystem-browse": Program([], frames=300, screenshot=True, input="150 a\n156\n"),
     "video-bfont-start": Program(["arch: exit return code 0"], exit=0, frames=600, input="200 start\n210\n",
                                  source="video-bfont"),
     "video-multibuffer": Program(["Press all buttons simultaneously to exit."], frames=200, screenshot=True),
