@@ -20,6 +20,7 @@ constexpr std::uint32_t kMdstar = 0xA05F6C04u;
 constexpr std::uint32_t kMdtsel = 0xA05F6C10u;
 constexpr std::uint32_t kMden = 0xA05F6C14u;
 constexpr std::uint32_t kMdst = 0xA05F6C18u;
+constexpr std::uint32_t kMsys = 0xA05F6C80u;
 constexpr std::uint32_t kIstnrm = 0xA05F6900u;
 constexpr std::uint32_t kMapleDmaDone = 1u << 12;
 constexpr std::uint32_t kList = 0x0C200000u;    // physical, as maple_dma_addr writes it
@@ -122,6 +123,25 @@ TEST_F(MapleTest, TheTransferIsBusyUntilItsEndThenRaisesTheMapleEvent) {
     scheduler.advanceTo(end);
     EXPECT_EQ(status(), 0u);
     EXPECT_NE(asic.read(kIstnrm, 4) & kMapleDmaDone, 0u);
+}
+
+TEST_F(MapleTest, EachFrameNobodyAnswersWaitsTheTimeoutMsysSets) {
+    // KallistiOS: 2 Mbit/s and a timeout of 50000 steps of 20 ns, 1 ms.
+    const std::pair<std::uint32_t, Cycles> cases[] = {
+        {0u, 0}, {50000u << 16, 3 * kCpuHz / 1000}, {(50000u << 16) | 0x300u, 3 * kCpuHz / 1000}};
+    Cycles quickest = kNever;
+    for (const auto& [msys, waits] : cases) {
+        putList(kScan);
+        write(kMsys, msys);
+        write(kMden, 1);
+        write(kMdst, 1);
+        const Cycles took = scheduler.next() - scheduler.now();
+        EXPECT_GE(took, waits) << "MSYS " << msys;
+        EXPECT_LT(took, waits + kCpuHz / 2000) << "MSYS " << msys << ": the frames' own words take little";
+        quickest = std::min(quickest, took);
+        scheduler.advanceTo(scheduler.next());
+    }
+    EXPECT_LT(quickest, kCpuHz / 2000);
 }
 
 TEST_F(MapleTest, NothingStartsWhileTheBusIsDisabled) {
