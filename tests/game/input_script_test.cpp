@@ -4,6 +4,7 @@
 #include "game/console_controller.hpp"
 #include "game/fault.hpp"
 #include "game/input_script.hpp"
+#include "game/options.hpp"
 
 #include "tests/support/temp_folder.hpp"
 
@@ -102,6 +103,18 @@ TEST(InputScriptTest, AFileThatCannotBeReadEndsTheGameWithOneLine) {
             EXPECT_NE(what.find(message), std::string::npos) << what;
             EXPECT_EQ(what.find('\n'), std::string::npos) << what;
         }
+    }
+}
+
+TEST(InputScriptTest, TheCommandLineNamesTheScript) {
+    std::string error;
+    const std::optional<Options> options = parseOptions({"--deterministic", "--input", "steps.txt"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->input, "steps.txt");
+    EXPECT_TRUE(parseOptions({}, error)->input.empty());
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--input"}, {"--input", ""}}) {
+        EXPECT_FALSE(parseOptions(bad, error));
+        EXPECT_EQ(error, "--input needs a file name");
     }
 }
 
