@@ -70,8 +70,6 @@ struct MapleFrame {
     std::uint32_t header() const;
     /// The header word's fields; the payload is left empty.
     static MapleFrame fromHeader(std::uint32_t word);
-    /// The length byte of a header word.
-    static unsigned lengthOf(std::uint32_t header) { return header >> 24; }
 };
 
 /// Bytes laid into little-endian words, as the SH-4 sees a structure in a
