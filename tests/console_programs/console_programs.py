@@ -213,7 +213,7 @@ def png_colours(path):
     return len(colours)
 
 
-def check_run(name, program, folder, out, err, code):
+def check_run(name, program, folder, out, err, code, shot_name="screenshot.png"):
     problems = []
     for line in program.success:
         if line not in out:
@@ -221,7 +221,7 @@ def check_run(name, program, folder, out, err, code):
     for line in program.failure:
         if line in out:
             problems.append("printed %r" % line)
-    shot = os.path.join(folder, "screenshot.png")
+    shot = os.path.join(folder, shot_name)
     if program.screenshot and not os.path.exists(shot):
         problems.append("wrote no screenshot")
     elif program.screenshot and png_colours(shot) < 2:
@@ -318,15 +318,16 @@ def run_program(name, args):
 def run_installed(name, program, game, folder, stem, args):
     """One run of the installed game as `program` asks; its problems."""
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
+    shot_name = "screenshot.png" if stem == "run" else stem + ".png"
     if program.screenshot:
-        command += ["--screenshot", os.path.join(folder, "screenshot.png" if stem == "run" else stem + ".png")]
+        command += ["--screenshot", os.path.join(folder, shot_name)]
     if program.input is not None:
         script = os.path.join(folder, stem + ".input.txt")
         with open(script, "w") as f:
             f.write(program.input)
         command += ["--input", script]
     out, err, code = run_game(command, folder, stem, args)
-    problems = check_run(name, program, folder, out, err, code)
+    problems = check_run(name, program, folder, out, err, code, shot_name)
     if program.lcd and "the memory card's screen showed" not in err:
         problems.append("put no picture on the memory card's screen")
     return problems
