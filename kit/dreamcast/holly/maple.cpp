@@ -1,5 +1,6 @@
 #include "dreamcast/holly/maple.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dm::dreamcast {
