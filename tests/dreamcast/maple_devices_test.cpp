@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace dm::dreamcast {
 namespace {
 
@@ -218,6 +220,26 @@ TEST_F(MapleDevicesTest, AListOutsideRamIsReportedOnceAndStopped) {
         }
         EXPECT_EQ(ram.read32(testing::kMdst) & 1u, 0u) << c.what << ": the bus still ends its list";
     }
+}
+
+TEST_F(MapleDevicesTest, ListsOfRandomWordsEndAndLeaveTheBusWorking) {
+    std::mt19937 random(1234);
+    zr::sh4::Sh4Bus& ram = bus.bus();
+    for (int list = 0; list < 200; ++list) {
+        // Random descriptors whose answers go somewhere in RAM (or not).
+        for (std::uint32_t w = 0; w < 64; ++w) {
+            std::uint32_t word = random();
+            if (w % 4 == 1 && (random() & 1u)) word = 0x0C400000u + (word & 0x000FFFFCu);
+            ram.write32(testing::kList + 4 * w, word);
+        }
+        ram.write32(testing::kMdstar, testing::kList);
+        ram.write32(testing::kMden, 1);
+        ram.write32(testing::kMdst, 1);
+        bus.finish();
+        ASSERT_EQ(ram.read32(testing::kMdst) & 1u, 0u) << "list " << list;
+    }
+    EXPECT_LE(host.log.size(), 1u) << "a damaged list is reported once";
+    EXPECT_EQ(bus.sendOne({0, 0, maple::kGetCondition, {maple::kController}})[1], maple::kController);
 }
 
 } // namespace
