@@ -4,6 +4,7 @@
 #include "dreamcast/aica/aica_rtc.hpp"
 #include "dreamcast/holly/g1_bus.hpp"
 #include "dreamcast/holly/maple.hpp"
+#include "dreamcast/holly/maple_vmu.hpp"
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/memory_map.hpp"
 #include "dreamcast/pvr/pvr_core.hpp"
@@ -60,7 +61,10 @@ constexpr std::uint32_t kAsicIntevt[] = {0x320, 0x360, 0x3A0};
 struct Machine::Devices {
     Devices(Machine& machine, const Disc& disc)
         : map([&machine](const std::string& line) { machine.host_.log(line); }, cpu), hollyPage(map), dmac(bus),
-          asic(dmac), maple(bus, scheduler, asic),
+          asic(dmac), maple(bus, scheduler, asic, [&machine](const std::string& line) { machine.host_.log(line); }),
+          controller([&machine] { return machine.host_.controller ? machine.host_.controller() : ControllerState{}; }),
+          vmu(machine.host_.loadCard ? machine.host_.loadCard() : vmu::formattedCard(),
+              {machine.host_.saveCard, machine.host_.cardScreen}),
           renderer(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
           pvr(scheduler, asic,
               {[this, &machine] { onVblank(machine); }, {},
@@ -92,6 +96,8 @@ struct Machine::Devices {
     Dmac dmac;
     SystemAsic asic;
     Maple maple;
+    MapleController controller;
+    MapleVmu vmu;
     GdromAta gdromAta;
     G1Bus g1;
     RegisterFile g2{0x400};
@@ -155,6 +161,8 @@ void Machine::mapDevices() {
     map.mapPhysical(0x005F0000u, 0x10000u, d.hollyPage);
     d.hollyPage.add(SystemAsic::kBase, SystemAsic::kSize, d.asic);
     d.hollyPage.add(Maple::kBase, Maple::kSize, d.maple);
+    d.maple.plug(0, 0, &d.controller);
+    d.maple.plug(0, 1, &d.vmu);
     d.hollyPage.add(GdromAta::kBase, GdromAta::kSize, d.gdromAta);
     d.hollyPage.add(G1Bus::kBase, G1Bus::kSize, d.g1);
     d.hollyPage.add(0x005F7800u, 0x400u, d.g2);
@@ -204,6 +212,7 @@ zr::sh4::Sh4Bus& Machine::bus() { return devices_->bus; }
 std::uint32_t Machine::pc() const { return devices_->cpu.pc; }
 const PvrCore& Machine::pvr() const { return devices_->pvr; }
 const VideoRam& Machine::videoRam() const { return devices_->vram; }
+const MapleVmu& Machine::memoryCard() const { return devices_->vmu; }
 std::uint64_t Machine::vblanks() const { return devices_->pvr.vblanks(); }
 bool Machine::programEnded() const { return devices_->bootRom.ended() || watchdogFired_; }
 std::optional<int> Machine::exitCode() const { return devices_->bootRom.exitCode(); }

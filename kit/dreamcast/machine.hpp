@@ -5,6 +5,7 @@
 // the host sees it through MachineHost alone.
 #include "dreamcast/bios/boot_rom.hpp"
 #include "dreamcast/gdrom/disc.hpp"
+#include "dreamcast/holly/maple_controller.hpp"
 #include "sh4/image.hpp"
 #include "sh4/runner.hpp"
 
@@ -13,10 +14,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace dm::dreamcast {
 
+class MapleVmu;
 class PvrCore;
 class VideoRam;
 
@@ -38,6 +42,16 @@ struct MachineHost {
     std::function<bool()> stopRequested;          ///< the player or the system asks the game to end
     /// A vblank has begun: the frame is on the screen. False ends the program.
     std::function<bool()> vblank;
+    /// The controller in port A, read at each get condition the program
+    /// sends (none: nothing held).
+    std::function<ControllerState()> controller{};
+    /// The memory card in that controller's first slot: its bytes at start
+    /// (none, or not vmu::kCardBytes: a new formatted card), then the whole
+    /// card at the vblank after a frame that wrote to it.
+    std::function<std::vector<std::uint8_t>()> loadCard{};
+    std::function<void(std::span<const std::uint8_t>)> saveCard{};
+    /// Each picture the program puts on the card's 48x32 screen.
+    std::function<void(std::span<const std::uint8_t>)> cardScreen{};
 };
 
 class Machine : public zr::sh4::MachineHooks {
@@ -74,6 +88,7 @@ public:
 
     const PvrCore& pvr() const;
     const VideoRam& videoRam() const;
+    const MapleVmu& memoryCard() const;
     /// Vblanks so far.
     std::uint64_t vblanks() const;
 

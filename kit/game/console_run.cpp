@@ -5,13 +5,17 @@
 #include "dreamcast/pvr/pvr_core.hpp"
 #include "dreamcast/pvr/scanout.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "game/console_controller.hpp"
 #include "game/disc_image.hpp"
 #include "game/display.hpp"
 #include "game/fault.hpp"
 #include "game/host_files.hpp"
+#include "game/input_script.hpp"
+#include "game/memory_card_file.hpp"
 #include "game/png_file.hpp"
 #include "game/stop_request.hpp"
 #include "game/stop_watchdog.hpp"
+#include "dreamcast/holly/maple_vmu.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -175,6 +179,10 @@ void writeScreenshot(const ConsoleRun& run, Screen& screen) {
 int ending(const ConsoleRun& run, dreamcast::Machine& machine, Screen& screen) {
     if (run.options.stats || run.options.frames != 0) {
         std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
+        if (const std::uint64_t pictures = machine.memoryCard().screenUpdates(); pictures != 0) {
+            std::fprintf(stderr, "Duskmere: the memory card's screen showed %llu pictures\n",
+                         static_cast<unsigned long long>(pictures));
+        }
     }
     writeScreenshot(run, screen);
     if (machine.stopped()) {
@@ -207,25 +215,41 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     const DiscImage disc(run.index, run.disc);
     SerialOut serial;
     StopWatchdog watchdog(kStopGrace);
+    const std::optional<InputScript> script =
+        run.options.input.empty() ? std::nullopt : std::optional(InputScript::load(run.options.input));
+    const auto log = [](const std::string& line) { std::fprintf(stderr, "Duskmere: %s\n", line.c_str()); };
     // The screen is made once the machine it reads exists; the machine's
     // first vblank comes only when the program runs.
     std::unique_ptr<Screen> screen;
-    dreamcast::MachineHost host{
-        [&serial](std::uint8_t byte) { serial.put(byte); },
-        [](const std::string& line) { std::fprintf(stderr, "Duskmere: %s\n", line.c_str()); },
-        [&watchdog] {
-            if (!stopRequested()) return false;
-            watchdog.stopping();
-            return true;
-        },
-        [&screen] {
-            return screen->vblank();
-        },
+    const dreamcast::Machine* running = nullptr;
+    dreamcast::MachineHost host;
+    host.serial = [&serial](std::uint8_t byte) { serial.put(byte); };
+    host.log = log;
+    host.stopRequested = [&watchdog] {
+        if (!stopRequested()) return false;
+        watchdog.stopping();
+        return true;
+    };
+    host.vblank = [&screen] { return screen->vblank(); };
+    host.controller = [&script, &running, &run] {
+        if (script) return controllerState(script->heldAt(running != nullptr ? running->vblanks() : 0));
+        return run.input != nullptr ? controllerState(*run.input) : dreamcast::ControllerState{};
+    };
+    bool cardSaved = false;
+    host.loadCard = [&run, &log, &cardSaved] {
+        if (run.saves == nullptr) return dreamcast::vmu::formattedCard();
+        LoadedCard card = loadMemoryCard(*run.saves, kFirstCardFile, log);
+        cardSaved = card.saved;
+        return std::move(card.bytes);
+    };
+    host.saveCard = [&run, &cardSaved](std::span<const std::uint8_t> card) {
+        if (cardSaved) saveMemoryCard(*run.saves, kFirstCardFile, card);
     };
     dreamcast::Machine machine(host, run.options.deterministic ? dreamcast::TimeMode::Deterministic
                                                                : dreamcast::TimeMode::RealTime,
                                disc);
     screen = std::make_unique<Screen>(run, machine);
+    running = &machine;
     try {
         machine.boot({bootstrap, program});
     } catch (const std::exception& e) {

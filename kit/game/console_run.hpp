@@ -9,6 +9,8 @@
 #include "game/frame_output.hpp"
 #include "game/frame_stats.hpp"
 #include "game/options.hpp"
+#include "game/player_input.hpp"
+#include "game/saves.hpp"
 #include "sh4/runner.hpp"
 
 namespace dm::game {
@@ -23,6 +25,11 @@ struct ConsoleRun {
     const DiscFiles& disc;
     FrameOutput& frames;
     FrameStats& stats;
+    /// The player's keys and gamepad, for the console's controller (none:
+    /// nothing held).
+    const PlayerInput* input = nullptr;
+    /// Where the memory card's file is kept (none: the card lives in memory).
+    SaveStore* saves = nullptr;
 };
 
 /// Boots the disc's program on the machine and runs it until it ends, the

@@ -34,6 +34,8 @@ constexpr ActionRow kActions[kActionCount] = {
     {Action::StickDown, "analogico_baixo", "Down", ""},
     {Action::StickLeft, "analogico_esquerda", "Left", ""},
     {Action::StickRight, "analogico_direita", "Right", ""},
+    {Action::LeftTrigger, "gatilho_esquerdo", "Q", "LB"},
+    {Action::RightTrigger, "gatilho_direito", "W", "RB"},
     {Action::Quit, "sair", "Escape", ""},
 };
 

@@ -19,9 +19,10 @@ enum class Action {
     Start, A, B, X, Y,
     PadUp, PadDown, PadLeft, PadRight,
     StickUp, StickDown, StickLeft, StickRight,
+    LeftTrigger, RightTrigger,
     Quit,
 };
-inline constexpr std::size_t kActionCount = 14;
+inline constexpr std::size_t kActionCount = 16;
 
 /// The keys bound to each action, by their names in key_names.hpp, and the
 /// gamepad's buttons bound to it.
@@ -32,8 +33,9 @@ struct Controls {
 
 /// The key list the game's LEIA-ME.txt gives: Enter = Start, Z = A, X = B,
 /// A = X, S = Y, arrows = analog stick, I/J/K/L = directional pad,
-/// Escape = quit; on a gamepad its Start, A, B, X, Y and directional pad,
-/// the left stick as the analog stick, and no button to quit.
+/// Q and W = the left and right triggers, Escape = quit; on a gamepad its
+/// Start, A, B, X, Y, directional pad, LB and RB as the triggers, the left
+/// stick as the analog stick, and no button to quit.
 Controls defaultControls();
 
 /// The default file, with comments listing the actions, key and button names.

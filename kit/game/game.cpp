@@ -113,7 +113,9 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
     try {
         Session session(options, folder, platform);
         if (isConsoleDisc(session.index)) {
-            return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats}, runBlock);
+            return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats,
+                                      &session.input, session.saves.get()},
+                                     runBlock);
         }
         zr::sh4::Sh4Bus bus;
         const BootImage boot = loadBootFile(session.index, session.disc, bus);

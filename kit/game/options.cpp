@@ -37,6 +37,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 error = argument + " needs a file name";
                 return std::nullopt;
             }
+        } else if (argument == "--input") {
+            if (!fileAfter(arguments, i, options.input)) {
+                error = "--input needs a file name";
+                return std::nullopt;
+            }
         } else if (argument == "--frames" || argument == "--screenshot-frame") {
             if (!countAfter(arguments, i, argument == "--frames" ? options.frames : options.screenshotFrame)) {
                 error = argument + " needs a number of frames above 0";
@@ -52,7 +57,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 
 std::string usageText() {
     return std::string("usage: Duskmere [--mute] [--verify] [--frames N] [--no-wait] [--stats] [--screenshot FILE.png]\n"
-                       "                [--screenshot-frame N] [--dump-vram FILE] [--deterministic]\n"
+                       "                [--screenshot-frame N] [--dump-vram FILE] [--deterministic] [--input FILE]\n"
                        "  --mute      no sound\n"
                        "  --verify    show the first frame off-screen, check it, print \"") +
            kVerifyOk + "\" and exit\n"
@@ -62,7 +67,9 @@ std::string usageText() {
            "  --screenshot FILE.png  write the last frame shown when the game ends\n"
            "  --screenshot-frame N   the screenshot is of frame N instead\n"
            "  --dump-vram FILE       write a console program's video RAM when the screenshot is taken\n"
-           "  --deterministic  a console program runs in its own time, the same way every run\n";
+           "  --deterministic  a console program runs in its own time, the same way every run\n"
+           "  --input FILE  a console program's controller follows FILE (\"FRAME ACTION...\" lines)\n"
+           "                instead of the keys and gamepads\n";
 }
 
 } // namespace dm::game

@@ -23,6 +23,9 @@ struct Options {
     /// --deterministic: a console program's time counts its own work, not the
     /// host's clock, so that the same program gives the same run every time.
     bool deterministic = false;
+    /// --input FILE: a console program's controller follows the script in
+    /// FILE (input_script.hpp) instead of the keys and gamepads.
+    std::string input;
 };
 
 /// Parses the arguments after the program name. Returns nullopt and sets

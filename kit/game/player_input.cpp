@@ -17,4 +17,8 @@ std::uint32_t PlayerInput::buttons() const {
     return combineWords(buttonWord(controls_, keys), padWord(controls_, pad_, deadZone_));
 }
 
+bool PlayerInput::holds(Action action) const {
+    return isHeld(controls_, action, held_) || isHeld(controls_, action, tapped_) || isPadHeld(controls_, action, pad_);
+}
+
 } // namespace dm::game

@@ -32,6 +32,9 @@ public:
 
     /// The input system call's word (controls.hpp): keys and gamepad together.
     std::uint32_t buttons() const;
+    /// Whether a key (held, or tapped this frame) or a gamepad button bound
+    /// to `action` is down.
+    bool holds(Action action) const;
     const Controls& controls() const { return controls_; }
 
 private:

@@ -41,7 +41,8 @@ REFERENCES = os.path.join(ROOT, "..", "shared", "dreamcast", "references")  # be
 
 class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
-                 error=None, unsupported=None, group="machine", shot_frame=None, reference=None):
+                 error=None, unsupported=None, group="machine", shot_frame=None, reference=None, input=None,
+                 again=None, card=False, source=None, lcd=False):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -57,6 +58,12 @@ class Program:
         # reference frame (references/NAME/frame.png) by more than a little
         # (None: no reference to match; the screenshot is looked at).
         self.reference = reference
+        self.input = input             # an input script (game/input_script.hpp) passed as --input
+        self.again = again             # a Program: a second run on the same saves, and what it must do
+        self.card = card               # file names the run must leave in the memory card's directory
+                                       # (True: only a formatted card)
+        self.source = source           # the corpus program, when the row's name is another run of it
+        self.lcd = lcd                 # the program must put pictures on the memory card's screen
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -126,6 +133,21 @@ PROGRAMS = {
     "libdream-640x480": Program(fault=BROKEN_ALLOCATOR),
     "libdream-rgb888": Program(fault=BROKEN_ALLOCATOR),
     "video-bfont": Program([], frames=120, screenshot=True),
+    # The controller and memory card of port A, driven by input scripts:
+    # START held for a few frames from the frame given.
+    "maple": Program(["Listening for device hotplug events...", "A0: Dreamcast Controller",
+                      "A1: Visual Memory", "Attached Events: "], exit=0, frames=600,
+                     input="0\n300 start\n310\n", group="hands"),
+    # START writes TESTFILE; a second run, without START, shows it listed.
+    "vmu-pkg": Program(["vmufs_write: padded file 'TESTFILE'"], exit=0, frames=900, input="0\n400 start\n410\n",
+                       card=["TESTFILE"], again=Program([], frames=300, screenshot=True, input=""), group="hands"),
+    "libdream-vmu": Program(fault=BROKEN_ALLOCATOR, group="hands"),
+    "vmu-lcd": Program([], frames=300, lcd=True, group="hands"),
+    "libdream-lcd": Program(fault=BROKEN_ALLOCATOR, group="hands"),
+    # A on the first entry, vmu: the screen then lists /vmu, which holds a1.
+    "filesystem-browse": Program([], frames=300, screenshot=True, input="150 a\n156\n", group="hands"),
+    "video-bfont-start": Program(["arch: exit return code 0"], exit=0, frames=600, input="200 start\n210\n",
+                                 source="video-bfont"),
     "video-multibuffer": Program(["Press all buttons simultaneously to exit."], frames=200, screenshot=True),
     "video-palmenu": Program([], frames=120, screenshot=True),
     "video-screenshot": Program([], frames=120, screenshot=True),
@@ -174,7 +196,7 @@ def make_disc(name, program, folder):
     files = os.path.join(folder, "files")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(files)
-    shutil.copyfile(os.path.join(CORPUS, name + ".bin"), os.path.join(files, "1ST_READ.BIN"))
+    shutil.copyfile(os.path.join(CORPUS, (program.source or name) + ".bin"), os.path.join(files, "1ST_READ.BIN"))
     for file_name, data in program.files.items():
         with open(os.path.join(files, file_name), "wb") as f:
             f.write(data)
@@ -238,7 +260,7 @@ def differing_share(path, reference, tolerance=24):
     return differing / float(width * height)
 
 
-def check_run(name, program, folder, out, err, code):
+def check_run(name, program, folder, out, err, code, shot_name="screenshot.png"):
     problems = []
     for line in program.success:
         if line not in out:
@@ -246,7 +268,7 @@ def check_run(name, program, folder, out, err, code):
     for line in program.failure:
         if line in out:
             problems.append("printed %r" % line)
-    shot = os.path.join(folder, "screenshot.png")
+    shot = os.path.join(folder, shot_name)
     if program.screenshot and not os.path.exists(shot):
         problems.append("wrote no screenshot")
     elif program.screenshot and png_colours(shot) < 2:
@@ -308,9 +330,9 @@ def run_program(name, args):
     folder = os.path.join(args.work, name)
     disc = make_disc(name, program, os.path.join(folder, "disc"))
     if args.builder:
-        builder, environment = args.builder, edition_environment(name)
+        builder, environment = args.builder, edition_environment(program.source or name)
     else:
-        builder, environment = builder_for(name, args.builder_build), dict(os.environ)
+        builder, environment = builder_for(program.source or name, args.builder_build), dict(os.environ)
     # The kit's build folders go under the work folder, not the user's cache.
     cache = os.path.join(args.work, "cache")
     environment["XDG_CACHE_HOME"] = cache
@@ -331,18 +353,70 @@ def run_program(name, args):
     game = os.path.join(folder, "out", "Duskmere", "Duskmere" + (".exe" if os.name == "nt" else ""))
     if args.specified:
         rebuild_specified(os.path.join(folder, "out", ".dm-build", "generated"), game, cache)
+    problems = run_installed(name, program, game, folder, "run", args)
+    card = os.path.join(os.path.dirname(game), "save", "vmu_a1.bin")
+    if program.card:
+        files = card_files(card)
+        if files is None:
+            problems.append("left no formatted memory card at " + card)
+        elif program.card is not True:
+            problems += ["the memory card does not hold %s (it holds %s)" % (f, files or "nothing")
+                         for f in program.card if f not in files]
+    if program.again:
+        problems += ["second run: " + p for p in run_installed(name, program.again, game, folder, "again", args)]
+    return problems, build_seconds
+
+
+def run_installed(name, program, game, folder, stem, args):
+    """One run of the installed game as `program` asks; its problems."""
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
+    shot_name = "screenshot.png" if stem == "run" else stem + ".png"
     if program.screenshot:
-        command += ["--screenshot", os.path.join(folder, "screenshot.png")]
+        command += ["--screenshot", os.path.join(folder, shot_name)]
     if program.shot_frame:
         command += ["--screenshot-frame", str(program.shot_frame)]
+    if program.input is not None:
+        script = os.path.join(folder, stem + ".input.txt")
+        with open(script, "w") as f:
+            f.write(program.input)
+        command += ["--input", script]
+    out, err, code = run_game(command, folder, stem, args)
+    problems = check_run(name, program, folder, out, err, code, shot_name)
+    if program.lcd and "the memory card's screen showed" not in err:
+        problems.append("put no picture on the memory card's screen")
+    return problems
+
+
+def run_game(command, folder, stem, args):
+    """Runs the installed game; its output goes to FOLDER/STEM.out and .err."""
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
     for suffix, text in (("out", out), ("err", err)):
-        with open(os.path.join(folder, "run." + suffix), "w") as f:
+        with open(os.path.join(folder, stem + "." + suffix), "w") as f:
             f.write(text)
-    return check_run(name, program, folder, out, err, result.returncode), build_seconds
+    return out, err, result.returncode
+
+
+def card_files(path):
+    """The names in a memory card file's directory (13 blocks down from block
+    253, 32-byte entries: type, copy flag, first block, 12-byte name), or None
+    when the file is not a formatted card (128 KiB, 16 bytes of 0x55 opening
+    block 255)."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if len(data) != 128 * 1024 or data[255 * 512:255 * 512 + 16] != b"\x55" * 16:
+        return None
+    names = []
+    for block in range(253, 240, -1):
+        for entry in range(16):
+            at = block * 512 + entry * 32
+            if data[at] in (0x33, 0xCC):
+                names.append(data[at + 4:at + 16].rstrip(b"\0 ").decode("latin-1"))
+    return names
 
 
 def main():

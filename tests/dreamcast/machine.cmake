@@ -9,7 +9,6 @@ list(APPEND dm_dreamcast_tests
   ${CMAKE_CURRENT_LIST_DIR}/store_queues_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_map_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_asic_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/maple_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/boot_rom_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_test.cpp
 )

@@ -7,6 +7,7 @@
 // and then ISTNRM bit 12 is raised. With nothing plugged in, each frame's
 // answer is 0xFFFFFFFF.
 #include "dreamcast/holly/maple.hpp"
+#include "dreamcast/holly/maple_frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ constexpr std::uint32_t kMdstar = 0xA05F6C04u;
 constexpr std::uint32_t kMdtsel = 0xA05F6C10u;
 constexpr std::uint32_t kMden = 0xA05F6C14u;
 constexpr std::uint32_t kMdst = 0xA05F6C18u;
+constexpr std::uint32_t kMsys = 0xA05F6C80u;
 constexpr std::uint32_t kIstnrm = 0xA05F6900u;
 constexpr std::uint32_t kMapleDmaDone = 1u << 12;
 constexpr std::uint32_t kList = 0x0C200000u;    // physical, as maple_dma_addr writes it
@@ -124,6 +126,25 @@ TEST_F(MapleTest, TheTransferIsBusyUntilItsEndThenRaisesTheMapleEvent) {
     EXPECT_NE(asic.read(kIstnrm, 4) & kMapleDmaDone, 0u);
 }
 
+TEST_F(MapleTest, EachFrameNobodyAnswersWaitsTheTimeoutMsysSets) {
+    // KallistiOS: 2 Mbit/s and a timeout of 50000 steps of 20 ns, 1 ms.
+    const std::pair<std::uint32_t, Cycles> cases[] = {
+        {0u, 0}, {50000u << 16, 3 * kCpuHz / 1000}, {(50000u << 16) | 0x300u, 3 * kCpuHz / 1000}};
+    Cycles quickest = kNever;
+    for (const auto& [msys, waits] : cases) {
+        putList(kScan);
+        write(kMsys, msys);
+        write(kMden, 1);
+        write(kMdst, 1);
+        const Cycles took = scheduler.next() - scheduler.now();
+        EXPECT_GE(took, waits) << "MSYS " << msys;
+        EXPECT_LT(took, waits + kCpuHz / 2000) << "MSYS " << msys << ": the frames' own words take little";
+        quickest = std::min(quickest, took);
+        scheduler.advanceTo(scheduler.next());
+    }
+    EXPECT_LT(quickest, kCpuHz / 2000);
+}
+
 TEST_F(MapleTest, NothingStartsWhileTheBusIsDisabled) {
     putList(kScan);
     write(kMden, 0);
@@ -177,6 +198,41 @@ TEST_F(MapleTest, AListWithoutItsLastBitStillEnds) {
     EXPECT_EQ(status(), 1u);
     scheduler.advanceTo(scheduler.next());
     EXPECT_EQ(status(), 0u);
+}
+
+TEST(MapleFrameTest, AddressesNameAPortAndAUnit) {
+    struct Case {
+        unsigned port, unit;
+        std::uint8_t address;
+    };
+    for (const Case& c : {Case{0, 0, 0x20}, Case{0, 1, 0x01}, Case{0, 5, 0x10}, Case{2, 2, 0x82}, Case{3, 0, 0xE0}}) {
+        EXPECT_EQ(maple::address(c.port, c.unit), c.address) << c.port << "/" << c.unit;
+        EXPECT_EQ(maple::unitOf(c.address), c.unit) << c.port << "/" << c.unit;
+    }
+    EXPECT_EQ(maple::unitOf(0x21), 0u) << "a main unit's address with its slot bits";
+    EXPECT_EQ(maple::unitOf(0x40), maple::kUnits) << "port B's host: no unit";
+}
+
+TEST(MapleFrameTest, TheHeaderHoldsCommandAddressesAndLength) {
+    MapleFrame frame;
+    frame.command = maple::kDataTransfer;
+    frame.recipient = 0x40;
+    frame.sender = 0x61;
+    frame.payload = {1, 2, 3};
+    EXPECT_EQ(frame.header(), 0x03614008u);
+    const MapleFrame back = MapleFrame::fromHeader(0x03614008u);
+    EXPECT_EQ(back.command, frame.command);
+    EXPECT_EQ(back.recipient, frame.recipient);
+    EXPECT_EQ(back.sender, frame.sender);
+    EXPECT_TRUE(back.payload.empty());
+}
+
+TEST(MapleFrameTest, BytesPackIntoLittleEndianWords) {
+    const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5};
+    EXPECT_EQ(packBytes(bytes), (std::vector<std::uint32_t>{0x04030201u, 0x00000005u}));
+    EXPECT_EQ(unpackWords(std::vector<std::uint32_t>{0x04030201u, 0x00000005u}),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_TRUE(packBytes({}).empty());
 }
 
 } // namespace
