@@ -30,7 +30,8 @@ unsigned fbBytesPerPixel(FbPacking packing) {
     }
 }
 
-std::uint32_t fbPack(std::uint32_t argb, std::uint32_t fbWCtrl, unsigned x, unsigned y) {
+[[gnu::always_inline]] static inline std::uint32_t packPixel(std::uint32_t argb, std::uint32_t fbWCtrl, unsigned x,
+                                                      unsigned y) {
     const std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFFu, g = (argb >> 8) & 0xFFu, b = argb & 0xFFu;
     const unsigned d = ((fbWCtrl >> 3) & 1u) ? kDither[y & 3][x & 3] : 0;
     const std::uint32_t kval = (fbWCtrl >> 8) & 0xFFu;
@@ -50,6 +51,10 @@ std::uint32_t fbPack(std::uint32_t argb, std::uint32_t fbWCtrl, unsigned x, unsi
     case FbPacking::Argb8888: return argb;
     }
     return argb;
+}
+
+std::uint32_t fbPack(std::uint32_t argb, std::uint32_t fbWCtrl, unsigned x, unsigned y) {
+    return packPixel(argb, fbWCtrl, x, y);
 }
 
 void FramebufferWriter::begin(const RenderRegisters& r) {
@@ -98,7 +103,7 @@ void FramebufferWriter::writeTile(unsigned tileX, unsigned tileY, const std::uin
                 colour = 0;
                 for (unsigned k = 0; k < 4; ++k) colour |= (sum[k] / n) << (8 * k);
             }
-            const std::uint32_t value = fbPack(colour, ctrl_, x, y);
+            const std::uint32_t value = packPixel(colour, ctrl_, x, y);
             const std::uint32_t at = (line + x * bytes_) & kVramMask;
             if (bytes_ != 3 && (at & (bytes_ - 1)) == 0) {
                 std::memcpy(bytes + vram64From32(at), &value, bytes_);

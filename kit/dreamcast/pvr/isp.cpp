@@ -79,6 +79,7 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
             // inside to its right) owns the pixel centres on it.
             const bool topLeft = e.a > 0.0f || (e.a == 0.0f && e.b > 0.0f);
             out.threshold[i] = topLeft ? 0.0f : std::numeric_limits<float>::min();
+            out.inverseA[i] = e.a != 0.0f ? 1.0f / e.a : 0.0f;
         }
     }
     if (background) {

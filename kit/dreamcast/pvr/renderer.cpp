@@ -119,6 +119,13 @@ void Renderer::State::render(const RenderRegisters& r) {
 bool Renderer::State::setup(const Triangle& t, int ox, int oy, bool isBackground, TriangleSetup& s) {
     if (!setupTriangle(t, ox, oy, cullValue, isBackground, s)) return false;
     ++counts.triangles;
+    for (unsigned set = 0; set < 2; ++set) {
+        const std::uint32_t tsp = s.words.tsp[set];
+        s.constant[set] = s.flat && !isp_word::textured(s.words.isp) && tsp_word::fog(tsp) == FogNone &&
+                          !tsp_word::colourClamp(tsp);
+        if (s.constant[set])
+            s.constantColour[set] = s.flatBase[set] | (tsp_word::useAlpha(tsp) ? 0u : 0xFF000000u);
+    }
     if (isp_word::textured(s.words.isp)) {
         s.texture[0] = &textures.get(s.words.tcw[0], s.words.tsp[0], textureRegisters);
         s.texture[1] = s.words.twoVolumes ? &textures.get(s.words.tcw[1], s.words.tsp[1], textureRegisters)
@@ -156,14 +163,8 @@ void Renderer::State::drawOpaque(std::uint32_t list, int ox, int oy) {
             opaque.pop_back();
             continue;
         }
-        const std::uint32_t id = static_cast<std::uint32_t>(opaque.size() - 1);
-        const unsigned mode = isp_word::depthMode(s.words.isp);
-        const bool write = !isp_word::zWriteDisable(s.words.isp);
-        rasterize(s, [&](int i, int, int, float z) {
-            if (!depthPasses(mode, z, depth[i])) return;
-            if (write) depth[i] = z;
-            tag[i] = id;
-        });
+        depthAndTag(s, isp_word::depthMode(s.words.isp), depth.data(), tag.data(),
+                    static_cast<std::uint32_t>(opaque.size() - 1), !isp_word::zWriteDisable(s.words.isp));
     }
 }
 

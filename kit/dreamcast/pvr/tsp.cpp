@@ -71,6 +71,7 @@ Colour towards(Colour c, std::uint32_t fogArgb, int weight) {
 } // namespace
 
 std::uint32_t shadePixel(const TspContext& context, const TriangleSetup& s, unsigned set, float px, float py) {
+    if (s.constant[set]) return s.constantColour[set];
     const float invW = s.invW.at(px, py);
     const float w = invW != 0.0f ? 1.0f / invW : 0.0f;
     const std::uint32_t tsp = s.words.tsp[set];
