@@ -454,9 +454,10 @@ TEST(Render, RenderingIntoATextureIsSeenByTheNextRender) {
     s.list(Scene::Opaque, {Scene::strip(rect, 0x30, 3)});
     s.render();
     ASSERT_EQ(s.pixel(2, 2), kRed);
-    // The second render writes its framebuffer (565) over the texture.
+    // The second render writes its framebuffer (565) over the texture,
+    // through the 64-bit path (FB_W_SOF1 bit 24), where textures lie.
     s.list(Scene::Opaque, {});
-    s.r.fbWSof1 = vram32From64(test::kTextures64);
+    s.r.fbWSof1 = test::kTextures64 | (1u << 24);
     s.r.fbWCtrl = 1;
     s.r.fbWLinestride = 8 * 2 / 8;
     s.r.fbXClip = 7u << 16;
@@ -472,6 +473,7 @@ TEST(Render, RenderingIntoATextureIsSeenByTheNextRender) {
     s.list(Scene::Opaque, {Scene::strip(rect, 0x30, 3)});
     s.render();
     EXPECT_EQ(s.pixel(2, 2), kGreen);
+    EXPECT_EQ(s.pixel(29, 29), kGreen); // the whole texture, in its own layout
 }
 
 TEST(Render, BadInputIsDrawnInPartAndLoggedOnce) {

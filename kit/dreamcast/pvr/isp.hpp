@@ -15,8 +15,8 @@ namespace dm::dreamcast {
 
 class Texture;
 
-inline constexpr int kTileSize = 32;
-inline constexpr int kTilePixels = kTileSize * kTileSize;
+inline constexpr int kTileSide = 32;
+inline constexpr int kTilePixels = kTileSide * kTileSide;
 
 /// A value over the screen as a x + b y + c, in tile coordinates.
 struct Plane {
@@ -117,8 +117,8 @@ inline void depthAndTag(const TriangleSetup& s, float* depth, std::uint32_t* tag
         if (!rowSpan(s, y, first, last)) continue;
         const float dz = s.invW.a;
         float z = s.invW.at(static_cast<float>(first) + 0.5f, static_cast<float>(y) + 0.5f);
-        float* d = depth + y * kTileSize;
-        std::uint32_t* t = tag + y * kTileSize;
+        float* d = depth + y * kTileSide;
+        std::uint32_t* t = tag + y * kTileSide;
         // Without branches, so that the compiler can take several pixels a step.
         if (write) {
             for (int x = first; x < last; ++x) {
@@ -158,7 +158,7 @@ template <class Pixel> inline void rasterize(const TriangleSetup& s, Pixel&& pix
         int first, last;
         if (!rowSpan(s, y, first, last)) continue;
         float z = s.invW.at(static_cast<float>(first) + 0.5f, static_cast<float>(y) + 0.5f);
-        for (int x = first; x < last; ++x, z += s.invW.a) pixel(y * kTileSize + x, x, y, z);
+        for (int x = first; x < last; ++x, z += s.invW.a) pixel(y * kTileSide + x, x, y, z);
     }
 }
 

@@ -10,18 +10,19 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <unordered_map>
 #include <vector>
 
 namespace dm::dreamcast {
 namespace {
 
-constexpr std::uint32_t kNoTag = 0xFFFFFFFFu;
-constexpr std::uint32_t kBackgroundTag = 0xFFFFFFFEu;
+constexpr std::uint32_t kTagNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kTagBackground = 0xFFFFFFFEu;
 /// Translucent layers the sorter holds for one tile, and for one pixel.
 constexpr unsigned kMostFragments = kTilePixels * 16;
 constexpr unsigned kMostLayers = 64;
 
-float pixelCentre(int v) { return static_cast<float>(v) + 0.5f; }
+float pixelCentreOf(int v) { return static_cast<float>(v) + 0.5f; }
 
 } // namespace
 
@@ -37,6 +38,7 @@ struct Renderer::State {
     FramebufferWriter writer;
     TextureCache textures;
     TextureRegisters textureRegisters;
+    std::unordered_map<std::uint64_t, const Texture*> texturesThisRender;
     Counts counts;
 
     // The tile's buffers.
@@ -67,6 +69,7 @@ struct Renderer::State {
 
     void render(const RenderRegisters& r);
     bool setup(const Triangle& t, int ox, int oy, bool background, TriangleSetup& s);
+    const Texture* texture(std::uint32_t tcw, std::uint32_t tsp);
     void drawRegion(const Region& region, const TspContext& tsp);
     void drawOpaque(std::uint32_t list, int ox, int oy);
     void drawPunchThrough(std::uint32_t list, int ox, int oy, const TspContext& tsp);
@@ -94,6 +97,7 @@ void Renderer::State::render(const RenderRegisters& r) {
     writer.begin(r);
     textureRegisters = {r.textControl, r.palRamCtrl, r.palette.data()};
     textures.beginRender();
+    texturesThisRender.clear();
     const TspContext tsp(r, &textures);
     cullValue = std::bit_cast<float>(r.fpuCullVal);
     backgroundDepth = std::bit_cast<float>(r.ispBackgndD);
@@ -127,21 +131,32 @@ bool Renderer::State::setup(const Triangle& t, int ox, int oy, bool isBackground
             s.constantColour[set] = s.flatBase[set] | (tsp_word::useAlpha(tsp) ? 0u : 0xFF000000u);
     }
     if (isp_word::textured(s.words.isp)) {
-        s.texture[0] = &textures.get(s.words.tcw[0], s.words.tsp[0], textureRegisters);
-        s.texture[1] = s.words.twoVolumes ? &textures.get(s.words.tcw[1], s.words.tsp[1], textureRegisters)
-                                          : s.texture[0];
+        s.texture[0] = texture(s.words.tcw[0], s.words.tsp[0]);
+        s.texture[1] = s.words.twoVolumes ? texture(s.words.tcw[1], s.words.tsp[1]) : s.texture[0];
     }
     return true;
 }
 
+// A texture is looked up once a render: the tiles this render writes may
+// lie over textures it samples (a framebuffer drawn as a texture), and
+// those are not decoded again for every tile.
+const Texture* Renderer::State::texture(std::uint32_t tcw, std::uint32_t tsp) {
+    const std::uint64_t key = (std::uint64_t{tcw} << 32) | tsp;
+    const auto found = texturesThisRender.find(key);
+    if (found != texturesThisRender.end()) return found->second;
+    const Texture* t = &textures.get(tcw, tsp, textureRegisters);
+    texturesThisRender.emplace(key, t);
+    return t;
+}
+
 void Renderer::State::drawRegion(const Region& region, const TspContext& tsp) {
     ++counts.tiles;
-    const int ox = static_cast<int>(region.tileX) * kTileSize, oy = static_cast<int>(region.tileY) * kTileSize;
+    const int ox = static_cast<int>(region.tileX) * kTileSide, oy = static_cast<int>(region.tileY) * kTileSide;
     if (region.zKeep) {
-        tag.fill(kNoTag);
+        tag.fill(kTagNone);
     } else {
         depth.fill(backgroundDepth);
-        tag.fill(kBackgroundTag);
+        tag.fill(kTagBackground);
         backgroundReady = backgroundValid && setup(backgroundTriangle, ox, oy, true, background);
     }
     opaque.clear();
@@ -185,7 +200,7 @@ void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const
         const bool write = !isp_word::zWriteDisable(s.words.isp);
         rasterize(s, [&](int i, int x, int y, float z) {
             if (!depthPasses(mode, z, depth[i])) return;
-            if ((shadePixel(tsp, s, 0, pixelCentre(x), pixelCentre(y)) >> 24) < reference) return;
+            if ((shadePixel(tsp, s, 0, pixelCentreOf(x), pixelCentreOf(y)) >> 24) < reference) return;
             if (write) depth[i] = z;
             tag[i] = id;
         });
@@ -209,8 +224,8 @@ void Renderer::State::readVolumes(std::uint32_t list, int ox, int oy, std::vecto
 /// cast: a volume encloses it when an odd number of its faces lie in front;
 /// an inclusion volume shadows what it encloses, an exclusion volume what
 /// it does not.
-static bool shadowed(const std::vector<VolumeTriangle>& volumes, int x, int y, float z) {
-    const float px = pixelCentre(x), py = pixelCentre(y);
+static bool shadowedByVolumes(const std::vector<VolumeTriangle>& volumes, int x, int y, float z) {
+    const float px = pixelCentreOf(x), py = pixelCentreOf(y);
     bool inside = false, shadow = false;
     for (const VolumeTriangle& v : volumes) {
         if (v.covers && v.setup.covers(px, py) && v.setup.invW.at(px, py) > z) inside = !inside;
@@ -224,18 +239,18 @@ static bool shadowed(const std::vector<VolumeTriangle>& volumes, int x, int y, f
 
 std::uint32_t Renderer::State::colourOf(const TriangleSetup& s, int x, int y, float z,
                                         const std::vector<VolumeTriangle>& volumes, const TspContext& tsp) const {
-    const bool inShadow = s.words.shadow && !volumes.empty() && shadowed(volumes, x, y, z);
+    const bool inShadow = s.words.shadow && !volumes.empty() && shadowedByVolumes(volumes, x, y, z);
     if (inShadow && !s.words.twoVolumes)
-        return scaleIntensity(shadePixel(tsp, s, 0, pixelCentre(x), pixelCentre(y)), registers->fpuShadScale);
-    return shadePixel(tsp, s, inShadow ? 1 : 0, pixelCentre(x), pixelCentre(y));
+        return scaleIntensity(shadePixel(tsp, s, 0, pixelCentreOf(x), pixelCentreOf(y)), registers->fpuShadScale);
+    return shadePixel(tsp, s, inShadow ? 1 : 0, pixelCentreOf(x), pixelCentreOf(y));
 }
 
 void Renderer::State::resolveOpaque(const TspContext& tsp) {
     for (int i = 0; i < kTilePixels; ++i) {
         const std::uint32_t id = tag[i];
-        if (id == kNoTag) continue;
-        const int x = i % kTileSize, y = i / kTileSize;
-        if (id == kBackgroundTag) {
+        if (id == kTagNone) continue;
+        const int x = i % kTileSide, y = i / kTileSide;
+        if (id == kTagBackground) {
             primary[i] = backgroundReady ? colourOf(background, x, y, depth[i], opaqueVolumes, tsp) : 0;
         } else {
             primary[i] = colourOf(opaque[id], x, y, depth[i], opaqueVolumes, tsp);
@@ -278,7 +293,7 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
     // Sorted per pixel: every layer in front of the opaque depth is kept,
     // then each pixel's layers are blended from the farthest (least 1/w) to
     // the nearest, layers at one depth in list order.
-    firstFragment.fill(kNoTag);
+    firstFragment.fill(kTagNone);
     std::uint32_t used = 0;
     for (std::uint32_t id = 0; id < translucent.size(); ++id) {
         rasterize(translucent[id], [&](int i, int, int, float z) {
@@ -301,7 +316,7 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
     Layer layers[kMostLayers];
     for (int i = 0; i < kTilePixels; ++i) {
         unsigned count = 0;
-        for (std::uint32_t f = firstFragment[i]; f != kNoTag && count < kMostLayers; f = fragmentNext[f])
+        for (std::uint32_t f = firstFragment[i]; f != kTagNone && count < kMostLayers; f = fragmentNext[f])
             layers[count++] = {fragmentDepth[f], fragmentPolygon[f]};
         if (count == 0) continue;
         // The list holds them newest first; an insertion sort by depth, then polygon order.
@@ -313,7 +328,7 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
                 layers[b] = layers[b - 1];
             layers[b] = l;
         }
-        const int x = i % kTileSize, y = i / kTileSize;
+        const int x = i % kTileSide, y = i / kTileSide;
         for (unsigned k = 0; k < count; ++k) {
             const TriangleSetup& s = translucent[layers[k].polygon];
             blendInto(static_cast<std::uint32_t>(i), colourOf(s, x, y, layers[k].z, translucentVolumes, tsp),
