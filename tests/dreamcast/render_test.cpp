@@ -305,6 +305,66 @@ TEST(Render, ColourClampHoldsChannelsBetweenMinAndMax) {
     EXPECT_EQ(s.pixel(5, 5), 0xFF200080u);
 }
 
+TEST(Render, FogTableTwoGivesTheFogColourWithTheTablesAlpha) {
+    Scene s;
+    for (unsigned i = 0; i < 128; ++i) s.r.fogTable[i] = 0x6060;
+    s.r.fogDensity = 0x8000;
+    s.r.fogColRam = 0x00123456;
+    s.list(Scene::Opaque, {Scene::strip(s.rect(ispWord(kGreater), tspWord(1, 0, 3), 0, 0, 32, 32, 0.5f, kBlue))});
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), 0x60123456u);
+}
+
+TEST(Render, SecondaryAccumulationBufferHoldsAColourForALaterPolygon) {
+    for (bool readBack : {false, true}) {
+        Scene s;
+        s.r.ispFeedCfg = 1; // in list order
+        const std::uint32_t always = ispWord(kAlways) | (1u << 26);
+        std::vector<std::uint32_t> entries = {
+            Scene::strip(s.rect(always, tspWord(1, 0) | (1u << 24), 0, 0, 32, 32, 0.5f, kGreen))}; // into secondary
+        if (readBack) // from secondary, over the primary's background
+            entries.push_back(Scene::strip(s.rect(always, tspWord(1, 0) | (1u << 25), 0, 0, 32, 32, 0.5f, kRed)));
+        s.list(Scene::Translucent, entries);
+        s.render();
+        EXPECT_EQ(s.pixel(5, 5), readBack ? kGreen : kBackground) << readBack;
+    }
+}
+
+TEST(Render, TranslucentModifierVolumesActOnEachLayer) {
+    Scene s;
+    const std::uint32_t p = s.params({ispWord(kGreater, 0, false), kOpaqueTsp, 0, kOpaqueTsp, 0});
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {32.0f, 0.0f}, {0.0f, 32.0f}, {32.0f, 32.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y),
+                  std::bit_cast<std::uint32_t>(0.5f), kRed, kGreen});
+    s.list(Scene::Translucent, {Scene::strip(p, 0x30, 1, true)});
+    leftHalfVolume(s, 1);
+    // The same volume, in the translucent modifier list.
+    auto face = [&](float z, unsigned mode) {
+        return s.polygon(mode << 29, 0, {{0, 0, z, 0}, {16, 0, z, 0}, {0, 32, z, 0}, {16, 32, z, 0}});
+    };
+    s.list(Scene::TranslucentModifier, {Scene::strip(face(0.9f, 0)), Scene::strip(face(0.1f, 1))});
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), kGreen);
+    EXPECT_EQ(s.pixel(25, 5), kRed);
+}
+
+TEST(Render, VerticalHalfScaleAndTheSecondFieldMoveTheOutput) {
+    Scene s;
+    s.r.scalerCtl = 0x800;
+    s.list(Scene::Opaque, {Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 0, 0, 32, 1, 0.5f, 0xFFFF0000u))});
+    s.render();
+    EXPECT_EQ(s.pixel(0, 0), 0xFF7F0020u); // the red line and the line of background below it
+    EXPECT_EQ(s.pixel(0, 16), kBackground); // the next tile down lands at y = 16
+    EXPECT_EQ(s.pixel(0, 40), 0u);
+
+    Scene second;
+    second.r.scalerCtl = 0x400 | (1u << 17) | (1u << 18); // interlaced, second field
+    second.r.fbWSof2 = 64 * 4 * 40;
+    second.render();
+    EXPECT_EQ(second.pixel(0, 0), 0u);
+    EXPECT_EQ(second.pixel(0, 40), kBackground);
+}
+
 struct PackCase {
     std::uint32_t ctrl;
     std::uint32_t argb;
