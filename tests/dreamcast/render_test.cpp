@@ -140,12 +140,8 @@ TEST(Render, FlatTakesTheLastVertexColourAndGouraudInterpolates) {
             EXPECT_EQ(s.pixel(1, 1), kBlue);
             EXPECT_EQ(s.pixel(40, 10), kBlue);
         } else {
-            const std::uint32_t mid = s.pixel(31, 0); // red halfway along the top edge
-            EXPECT_NEAR(static_cast<int>((mid >> 16) & 0xFF), 128, 3);
-            EXPECT_EQ(mid & 0xFF00u, 0u);
-            EXPECT_LE(mid & 0xFFu, 3u); // the pixel centre is half a line down
-            const std::uint32_t down = s.pixel(0, 47);
-            EXPECT_NEAR(static_cast<int>(down & 0xFF), 191, 3);
+            EXPECT_EQ(s.pixel(32, 0), 0xFF800000u); // red halfway along the top edge
+            EXPECT_EQ(s.pixel(0, 48), 0xFF0000BFu); // blue three quarters down the left one
         }
     }
 }

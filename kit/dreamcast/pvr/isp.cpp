@@ -59,12 +59,12 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
     } else {
         const float minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
         const float minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
-        // Pixel centres inside [min, max]: from ceil(min - 0.5) to floor(max - 0.5).
+        // Sample points inside [min, max].
         auto clampTile = [](float v) { return static_cast<int>(std::clamp(v, -1.0f, float{kTileSide + 1})); };
-        out.x0 = std::max(0, clampTile(std::ceil(minX - 0.5f)));
-        out.y0 = std::max(0, clampTile(std::ceil(minY - 0.5f)));
-        out.x1 = std::min(kTileSide, clampTile(std::floor(maxX - 0.5f)) + 1);
-        out.y1 = std::min(kTileSide, clampTile(std::floor(maxY - 0.5f)) + 1);
+        out.x0 = std::max(0, clampTile(std::ceil(minX - kSampleOffset)));
+        out.y0 = std::max(0, clampTile(std::ceil(minY - kSampleOffset)));
+        out.x1 = std::min(kTileSide, clampTile(std::floor(maxX - kSampleOffset)) + 1);
+        out.y1 = std::min(kTileSide, clampTile(std::floor(maxY - kSampleOffset)) + 1);
         if (out.x0 >= out.x1 || out.y0 >= out.y1) return false;
         // Edge i runs from vertex i to vertex i+1; the inside is positive.
         const float sign = det > 0 ? 1.0f : -1.0f;
@@ -76,10 +76,9 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
             e.b = (b.x - a.x) * sign;
             e.c = -(e.a * a.x + e.b * a.y);
             // A top edge (horizontal, the inside below) or a left edge (the
-            // inside to its right) owns the pixel centres on it.
+            // inside to its right) owns the sample points on it.
             const bool topLeft = e.a > 0.0f || (e.a == 0.0f && e.b > 0.0f);
             out.threshold[i] = topLeft ? 0.0f : std::numeric_limits<float>::min();
-            out.inverseA[i] = e.a != 0.0f ? 1.0f / e.a : 0.0f;
         }
     }
     if (background) {

@@ -16,6 +16,11 @@ namespace dm::dreamcast {
 class Texture;
 
 inline constexpr int kTileSide = 32;
+/// Where in a pixel the chip samples coverage, depth and the attributes: at
+/// its top left corner, the integer coordinates (a quad from x = 0 with u
+/// = 0 there reads texel 0 at pixel 0; KOS's framebuffer-as-texture
+/// example counts on it).
+inline constexpr float kSampleOffset = 0.0f;
 inline constexpr int kTilePixels = kTileSide * kTileSide;
 
 /// A value over the screen as a x + b y + c, in tile coordinates.
@@ -34,7 +39,6 @@ struct TriangleSetup {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; ///< the tile pixels it may cover, [x0, x1) x [y0, y1)
     Plane edge[3];                      ///< >= threshold inside
     float threshold[3] = {0, 0, 0};     ///< 0 on a top or left edge, else the least positive float
-    float inverseA[3] = {0, 0, 0};      ///< 1 / edge[i].a, for the rows' spans
     Plane invW;
     PolygonWords words;
     bool flat = true;                       ///< colours of the last vertex, not interpolated
@@ -82,10 +86,10 @@ inline bool depthPasses(unsigned mode, float z, float stored) {
 }
 
 /// The pixels of row `y` the triangle covers, [first, last), solved from
-/// the edges: a pixel centre exactly on an edge belongs to the triangle
+/// the edges: a sample point exactly on an edge belongs to the triangle
 /// only if the edge is a top or left one.
 inline bool rowSpan(const TriangleSetup& s, int y, int& first, int& last) {
-    const float py = static_cast<float>(y) + 0.5f;
+    const float py = static_cast<float>(y) + kSampleOffset;
     float lo = static_cast<float>(s.x0), hi = static_cast<float>(s.x1);
     for (int i = 0; i < 3; ++i) {
         const Plane& e = s.edge[i];
@@ -94,8 +98,8 @@ inline bool rowSpan(const TriangleSetup& s, int y, int& first, int& last) {
             if (k < s.threshold[i]) return false;
             continue;
         }
-        // Where the edge crosses the row, as a pixel index (its centre is x + 0.5).
-        const float cross = -k * s.inverseA[i] - 0.5f;
+        // Where the edge crosses the row, as a pixel index (sampled at x + kSampleOffset).
+        const float cross = -k / e.a - kSampleOffset; // divided, not multiplied by 1/a: exact on whole pixels
         const bool owns = s.threshold[i] == 0.0f;
         if (e.a > 0.0f) lo = std::max(lo, owns ? std::ceil(cross) : std::floor(cross) + 1.0f);
         else hi = std::min(hi, owns ? std::floor(cross) + 1.0f : std::ceil(cross));
@@ -116,7 +120,7 @@ inline void depthAndTag(const TriangleSetup& s, float* depth, std::uint32_t* tag
         int first, last;
         if (!rowSpan(s, y, first, last)) continue;
         const float dz = s.invW.a;
-        float z = s.invW.at(static_cast<float>(first) + 0.5f, static_cast<float>(y) + 0.5f);
+        float z = s.invW.at(static_cast<float>(first) + kSampleOffset, static_cast<float>(y) + kSampleOffset);
         float* d = depth + y * kTileSide;
         std::uint32_t* t = tag + y * kTileSide;
         // Without branches, so that the compiler can take several pixels a step.
@@ -152,12 +156,12 @@ inline void depthAndTag(const TriangleSetup& s, unsigned mode, float* depth, std
 }
 
 /// Calls `pixel(index, x, y, z)` for each tile pixel the set-up triangle
-/// covers (index = y * 32 + x; the sample point is the pixel's centre).
+/// covers (index = y * 32 + x).
 template <class Pixel> inline void rasterize(const TriangleSetup& s, Pixel&& pixel) {
     for (int y = s.y0; y < s.y1; ++y) {
         int first, last;
         if (!rowSpan(s, y, first, last)) continue;
-        float z = s.invW.at(static_cast<float>(first) + 0.5f, static_cast<float>(y) + 0.5f);
+        float z = s.invW.at(static_cast<float>(first) + kSampleOffset, static_cast<float>(y) + kSampleOffset);
         for (int x = first; x < last; ++x, z += s.invW.a) pixel(y * kTileSide + x, x, y, z);
     }
 }

@@ -22,7 +22,7 @@ constexpr std::uint32_t kTagBackground = 0xFFFFFFFEu;
 constexpr unsigned kMostFragments = kTilePixels * 16;
 constexpr unsigned kMostLayers = 64;
 
-float pixelCentreOf(int v) { return static_cast<float>(v) + 0.5f; }
+float samplePointOf(int v) { return static_cast<float>(v) + kSampleOffset; }
 
 } // namespace
 
@@ -200,7 +200,7 @@ void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const
         const bool write = !isp_word::zWriteDisable(s.words.isp);
         rasterize(s, [&](int i, int x, int y, float z) {
             if (!depthPasses(mode, z, depth[i])) return;
-            if ((shadePixel(tsp, s, 0, pixelCentreOf(x), pixelCentreOf(y)) >> 24) < reference) return;
+            if ((shadePixel(tsp, s, 0, samplePointOf(x), samplePointOf(y)) >> 24) < reference) return;
             if (write) depth[i] = z;
             tag[i] = id;
         });
@@ -225,7 +225,7 @@ void Renderer::State::readVolumes(std::uint32_t list, int ox, int oy, std::vecto
 /// an inclusion volume shadows what it encloses, an exclusion volume what
 /// it does not.
 static bool shadowedByVolumes(const std::vector<VolumeTriangle>& volumes, int x, int y, float z) {
-    const float px = pixelCentreOf(x), py = pixelCentreOf(y);
+    const float px = samplePointOf(x), py = samplePointOf(y);
     bool inside = false, shadow = false;
     for (const VolumeTriangle& v : volumes) {
         if (v.covers && v.setup.covers(px, py) && v.setup.invW.at(px, py) > z) inside = !inside;
@@ -241,8 +241,8 @@ std::uint32_t Renderer::State::colourOf(const TriangleSetup& s, int x, int y, fl
                                         const std::vector<VolumeTriangle>& volumes, const TspContext& tsp) const {
     const bool inShadow = s.words.shadow && !volumes.empty() && shadowedByVolumes(volumes, x, y, z);
     if (inShadow && !s.words.twoVolumes)
-        return scaleIntensity(shadePixel(tsp, s, 0, pixelCentreOf(x), pixelCentreOf(y)), registers->fpuShadScale);
-    return shadePixel(tsp, s, inShadow ? 1 : 0, pixelCentreOf(x), pixelCentreOf(y));
+        return scaleIntensity(shadePixel(tsp, s, 0, samplePointOf(x), samplePointOf(y)), registers->fpuShadScale);
+    return shadePixel(tsp, s, inShadow ? 1 : 0, samplePointOf(x), samplePointOf(y));
 }
 
 void Renderer::State::resolveOpaque(const TspContext& tsp) {
