@@ -224,11 +224,21 @@ TEST(Render, PunchThroughKeepsPixelsWithAlphaAtLeastTheReference) {
     Scene s;
     s.r.ptAlphaRef = 0x80;
     s.list(Scene::PunchThrough,
-           {Scene::strip(s.rect(ispWord(kGreater), kAlphaTsp, 0, 0, 16, 32, 0.5f, 0x7FFF0000u)),
-            Scene::strip(s.rect(ispWord(kGreater), kAlphaTsp, 16, 0, 32, 32, 0.5f, 0x80FF0000u))});
+           {Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 0, 0, 16, 32, 0.5f, 0x7FFF0000u)),
+            Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 16, 0, 32, 32, 0.5f, 0x80FF0000u))});
     s.render();
     EXPECT_EQ(s.pixel(5, 5), kBackground);
     EXPECT_EQ(s.pixel(20, 5), 0x80FF0000u);
+}
+
+TEST(Render, PunchThroughBlendsWithTheShadedOpaquePixels) {
+    Scene s;
+    s.list(Scene::Opaque, {Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 0, 0, 32, 32, 0.5f, 0xFF808080u))});
+    // Its colour times the colour below, as KOS's bump map example draws its bricks.
+    s.list(Scene::PunchThrough,
+           {Scene::strip(s.rect(ispWord(kGreater), tspWord(2, 0), 0, 0, 32, 32, 0.75f, 0xFFFF8040u))});
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), 0xFF7F4020u);
 }
 
 /// A modifier volume over the left half of the first tile: a face in front
@@ -502,6 +512,37 @@ INSTANTIATE_TEST_SUITE_P(Instructions, RenderTextured,
                                            TextureCase{1, 0xFF808080u, 0xFF800000u, 0xFF000080u},  // modulate
                                            TextureCase{2, 0x8000FF00u, 0x80FF0000u, 0x800000FFu},  // decal alpha: opaque texels, the colour's alpha
                                            TextureCase{3, 0x80808080u, 0x80800000u, 0x80000080u})); // modulate alpha
+
+TEST(Render, OffsetColourIsAddedToTheTexturedColour) {
+    Scene s;
+    const std::uint32_t tcw = halfRedHalfBlue(s);
+    const std::uint32_t at = s.params({ispWord(kGreater) | (1u << 25) | (1u << 24), kOpaqueTsp, tcw});
+    for (auto [x, y, u, v] : {std::array{0.0f, 0.0f, 0.0f, 0.0f}, {32.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 32.0f, 0.0f, 1.0f},
+                              {32.0f, 32.0f, 1.0f, 1.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(0.5f),
+                  std::bit_cast<std::uint32_t>(u), std::bit_cast<std::uint32_t>(v), 0xFFFFFFFFu, 0x00102030u});
+    s.list(Scene::Opaque, {Scene::strip(at, 0x30, 4)});
+    s.render();
+    EXPECT_EQ(s.pixel(2, 2), 0xFFFF2030u);
+    EXPECT_EQ(s.pixel(29, 29), 0xFF1020FFu);
+}
+
+TEST(Render, BumpMapTexelsBecomeTheLightsIntensity) {
+    Scene s;
+    // Every texel: elevation S = 0x80 (an eighth of a turn), rotation R = 0.
+    for (unsigned i = 0; i < 64; ++i) s.vram.write64Path(test::kTextures64 + 2 * i, 2, 0x8000u);
+    const std::uint32_t tcw = (4u << 27) | (test::kTextures64 >> 3);
+    const std::uint32_t light = 0x20408000u; // K1 32, K2 64, K3 128, Q 0
+    const std::uint32_t at = s.params({ispWord(kGreater) | (1u << 25) | (1u << 24), kOpaqueTsp, tcw});
+    for (auto [x, y, u, v] : {std::array{0.0f, 0.0f, 0.0f, 0.0f}, {32.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 32.0f, 0.0f, 1.0f},
+                              {32.0f, 32.0f, 1.0f, 1.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(0.5f),
+                  std::bit_cast<std::uint32_t>(u), std::bit_cast<std::uint32_t>(v), 0xFFFFFFFFu, light});
+    s.list(Scene::Opaque, {Scene::strip(at, 0x30, 4)});
+    s.render();
+    // 32 + 64 sin(pi/4) + 128 cos(pi/4) cos(0) = 167.8, decal: in every channel.
+    EXPECT_EQ(s.pixel(5, 5), 0xA8A8A8A8u);
+}
 
 TEST(Render, RenderingIntoATextureIsSeenByTheNextRender) {
     Scene s;

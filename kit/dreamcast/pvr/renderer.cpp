@@ -161,9 +161,9 @@ void Renderer::State::drawRegion(const Region& region, const TspContext& tsp) {
     }
     opaque.clear();
     drawOpaque(region.lists[Region::Opaque], ox, oy);
-    drawPunchThrough(region.lists[Region::PunchThrough], ox, oy, tsp);
     readVolumes(region.lists[Region::OpaqueModifier], ox, oy, opaqueVolumes);
     resolveOpaque(tsp);
+    drawPunchThrough(region.lists[Region::PunchThrough], ox, oy, tsp);
     readVolumes(region.lists[Region::TranslucentModifier], ox, oy, translucentVolumes);
     drawTranslucent(region.lists[Region::Translucent], ox, oy, region.preSort || preSortAll, tsp);
     if (!region.noWriteOut) writer.writeTile(region.tileX, region.tileY, primary.data());
@@ -183,26 +183,26 @@ void Renderer::State::drawOpaque(std::uint32_t list, int ox, int oy) {
     }
 }
 
-// Punch-through pixels pass the depth test and then the alpha test
-// (alpha at least PT_ALPHA_REF) before they land in the tag buffer.
+// Punch-through polygons come after the opaque ones are shaded, in list
+// order: a pixel that passes the depth test and then the alpha test (alpha
+// at least PT_ALPHA_REF) is blended into the tile by the polygon's factors
+// (KOS's bump map example multiplies the bricks by the bump intensity
+// drawn below them) and writes its depth.
 void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const TspContext& tsp) {
     triangles.clear();
     reader.read(list, triangles);
     const std::uint32_t reference = registers->ptAlphaRef & 0xFFu;
+    TriangleSetup s;
     for (const Triangle& t : triangles) {
-        TriangleSetup& s = opaque.emplace_back();
-        if (!setup(t, ox, oy, false, s)) {
-            opaque.pop_back();
-            continue;
-        }
-        const std::uint32_t id = static_cast<std::uint32_t>(opaque.size() - 1);
+        if (!setup(t, ox, oy, false, s)) continue;
         const unsigned mode = isp_word::depthMode(s.words.isp);
         const bool write = !isp_word::zWriteDisable(s.words.isp);
         rasterize(s, [&](int i, int x, int y, float z) {
             if (!depthPasses(mode, z, depth[i])) return;
-            if ((shadePixel(tsp, s, 0, samplePointOf(x), samplePointOf(y)) >> 24) < reference) return;
+            const std::uint32_t colour = colourOf(s, x, y, z, opaqueVolumes, tsp);
+            if ((colour >> 24) < reference) return;
             if (write) depth[i] = z;
-            tag[i] = id;
+            blendInto(static_cast<std::uint32_t>(i), colour, s.words.tsp[0]);
         });
     }
 }

@@ -55,6 +55,25 @@ std::uint32_t sampleTexel(const TspContext& context, const TriangleSetup& s, uns
     return context.textures->sample(*texture, u, v, lod, s.words.tsp[set]);
 }
 
+/// A bump map's texel format (TCW bits 29-27).
+bool isBumpMap(std::uint32_t tcw) { return ((tcw >> 27) & 7u) == 4; }
+
+/// A bump map texel holds the surface normal's elevation S (high byte, a
+/// quarter turn over 256 steps) and rotation R (low byte, a full turn); the
+/// offset colour holds the light: K1 (alpha), K2 (red), K3 (green) and its
+/// rotation Q (blue). The intensity K1 + K2 sin S + K3 cos S cos(R - Q)
+/// becomes the texel, in all four channels.
+Rgba bumpIntensity(std::uint32_t texel, Rgba light) {
+    constexpr float kTurn = 6.28318531f;
+    const float elevation = static_cast<float>((texel >> 8) & 0xFFu) * (kTurn / 4.0f / 256.0f);
+    const float rotation = static_cast<float>(texel & 0xFFu) * (kTurn / 256.0f);
+    const float q = static_cast<float>(light.b) * (kTurn / 256.0f);
+    const float intensity = static_cast<float>(light.a) + static_cast<float>(light.r) * std::sin(elevation) +
+                            static_cast<float>(light.g) * std::cos(elevation) * std::cos(rotation - q);
+    const int i = std::clamp(static_cast<int>(intensity + 0.5f), 0, 255);
+    return {i, i, i, i};
+}
+
 Rgba clampColour(Rgba c, std::uint32_t min, std::uint32_t max) {
     const Rgba lo = toRgba(min), hi = toRgba(max);
     return {std::clamp(c.a, lo.a, std::max(lo.a, hi.a)), std::clamp(c.r, lo.r, std::max(lo.r, hi.r)),
@@ -87,7 +106,10 @@ std::uint32_t shadePixel(const TspContext& context, const TriangleSetup& s, unsi
     Rgba c = base;
     if (textured) {
         const float u = planes[AttrU].at(px, py) * w, v = planes[AttrV].at(px, py) * w;
-        Rgba t = toRgba(sampleTexel(context, s, set, u, v, w));
+        const std::uint32_t texel = sampleTexel(context, s, set, u, v, w);
+        const bool bump = isBumpMap(s.words.tcw[set]);
+        Rgba t = bump ? bumpIntensity(texel, offset) : toRgba(texel);
+        if (bump) offset = {0, 0, 0, 0}; // it held the light, not a colour to add
         if (tsp_word::ignoreTextureAlpha(tsp)) t.a = 255;
         switch (tsp_word::shading(tsp)) {
         case 0: c = {t.a, t.r, t.g, t.b}; break; // decal
