@@ -236,9 +236,11 @@ TEST(Render, PunchThroughBlendsWithTheShadedOpaquePixels) {
     s.list(Scene::Opaque, {Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 0, 0, 32, 32, 0.5f, 0xFF808080u))});
     // Its colour times the colour below, as KOS's bump map example draws its bricks.
     s.list(Scene::PunchThrough,
-           {Scene::strip(s.rect(ispWord(kGreater), tspWord(2, 0), 0, 0, 32, 32, 0.75f, 0xFFFF8040u))});
+           {Scene::strip(s.rect(ispWord(kGreater), tspWord(2, 0), 0, 0, 16, 32, 0.5f, 0xFFFF8040u)), // at the same depth
+            Scene::strip(s.rect(ispWord(kAlways), tspWord(1, 0), 16, 0, 32, 32, 0.25f, kGreen))}); // behind
     s.render();
     EXPECT_EQ(s.pixel(5, 5), 0xFF7F4020u);
+    EXPECT_EQ(s.pixel(20, 5), 0xFF808080u);
 }
 
 /// A modifier volume over the left half of the first tile: a face in front

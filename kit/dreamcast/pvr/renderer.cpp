@@ -184,8 +184,10 @@ void Renderer::State::drawOpaque(std::uint32_t list, int ox, int oy) {
 }
 
 // Punch-through polygons come after the opaque ones are shaded, in list
-// order: a pixel that passes the depth test and then the alpha test (alpha
-// at least PT_ALPHA_REF) is blended into the tile by the polygon's factors
+// order: a pixel that passes the depth test (always "greater or equal",
+// whatever the ISP word says: KOS's bump map example lays its bricks at
+// the depth of the bump map below) and then the alpha test (alpha at least
+// PT_ALPHA_REF) is blended into the tile by the polygon's factors
 // (KOS's bump map example multiplies the bricks by the bump intensity
 // drawn below them) and writes its depth.
 void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const TspContext& tsp) {
@@ -195,10 +197,9 @@ void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const
     TriangleSetup s;
     for (const Triangle& t : triangles) {
         if (!setup(t, ox, oy, false, s)) continue;
-        const unsigned mode = isp_word::depthMode(s.words.isp);
         const bool write = !isp_word::zWriteDisable(s.words.isp);
         rasterize(s, [&](int i, int x, int y, float z) {
-            if (!depthPasses(mode, z, depth[i])) return;
+            if (!(z >= depth[i])) return;
             const std::uint32_t colour = colourOf(s, x, y, z, opaqueVolumes, tsp);
             if ((colour >> 24) < reference) return;
             if (write) depth[i] = z;
