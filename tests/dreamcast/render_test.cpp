@@ -605,6 +605,20 @@ TEST(Render, BadInputIsDrawnInPartAndLoggedOnce) {
         EXPECT_EQ(s.logged.size(), 2u);
     }
     {
+        Scene s; // more triangles in one list than any tile could need
+        std::uint32_t first = 0;
+        for (unsigned i = 0; i < 16; ++i) {
+            const std::uint32_t q = s.polygon(ispWord(kAlways), kOpaqueTsp,
+                                              {{0, 0, 0.5f, kRed}, {2, 0, 0.5f, kRed}, {2, 2, 0.5f, kRed}, {0, 2, 0.5f, kRed}});
+            if (i == 0) first = q;
+        }
+        s.list(Scene::Opaque, std::vector<std::uint32_t>(2100, Scene::quads(first, 16)));
+        s.render();
+        EXPECT_EQ(s.pixel(1, 1), kRed);
+        ASSERT_EQ(s.logged.size(), 1u);
+        EXPECT_NE(s.logged[0].find("does not end"), std::string::npos);
+    }
+    {
         Scene s; // a region array without its last region
         for (std::uint32_t i = 0; i < ObjectListReader::kMostRegions + 1; ++i) {
             s.store(test::kRegionsAt + 24 * i, 0);

@@ -175,7 +175,9 @@ void ObjectListReader::array(std::uint32_t entry, bool quads, std::vector<Triang
 void ObjectListReader::read(std::uint32_t pointer, std::vector<Triangle>& out) {
     if (pointer == Region::kEmpty) return;
     std::uint32_t at = pointer & kListPointerAddress;
+    const std::size_t first = out.size();
     for (unsigned n = 0; n < kMostEntries; ++n) {
+        if (out.size() - first >= kMostTriangles) break;
         if (at + 4 > kVramSize) {
             log_.once(RenderFault::ParamPastVram, "an object list runs past the end of video RAM");
             return;
@@ -199,7 +201,7 @@ void ObjectListReader::read(std::uint32_t pointer, std::vector<Triangle>& out) {
             return;
         }
     }
-    log_.once(RenderFault::ListNeverEnds, "an object list does not end (a link loop?); drawn in part");
+    log_.once(RenderFault::ListNeverEnds, "an object list does not end (a link loop?) or holds more than a tile could need; drawn in part");
 }
 
 } // namespace dm::dreamcast
