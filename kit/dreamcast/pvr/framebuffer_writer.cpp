@@ -36,15 +36,13 @@ unsigned fbBytesPerPixel(FbPacking packing) {
     const unsigned d = ((fbWCtrl >> 3) & 1u) ? kDitherMatrix[y & 3][x & 3] : 0;
     const std::uint32_t kval = (fbWCtrl >> 8) & 0xFFu;
     const std::uint32_t threshold = (fbWCtrl >> 16) & 0xFFu;
+    const auto top = [d](std::uint32_t channel, unsigned bits) { return reduceChannel(channel, bits, d); };
     switch (static_cast<FbPacking>(fbWCtrl & 7u)) {
-    case FbPacking::Krgb0555:
-        return ((kval >> 7) << 15) | (reduceChannel(r, 5, d) << 10) | (reduceChannel(g, 5, d) << 5) | reduceChannel(b, 5, d);
-    case FbPacking::Rgb565: return (reduceChannel(r, 5, d) << 11) | (reduceChannel(g, 6, d) << 5) | reduceChannel(b, 5, d);
-    case FbPacking::Argb4444:
-        return (reduceChannel(a, 4, d) << 12) | (reduceChannel(r, 4, d) << 8) | (reduceChannel(g, 4, d) << 4) | reduceChannel(b, 4, d);
+    case FbPacking::Krgb0555: return ((kval >> 7) << 15) | (top(r, 5) << 10) | (top(g, 5) << 5) | top(b, 5);
+    case FbPacking::Rgb565: return (top(r, 5) << 11) | (top(g, 6) << 5) | top(b, 5);
+    case FbPacking::Argb4444: return (top(a, 4) << 12) | (top(r, 4) << 8) | (top(g, 4) << 4) | top(b, 4);
     case FbPacking::Argb1555:
-        return ((a >= threshold ? 1u : 0u) << 15) | (reduceChannel(r, 5, d) << 10) | (reduceChannel(g, 5, d) << 5) |
-               reduceChannel(b, 5, d);
+        return ((a >= threshold ? 1u : 0u) << 15) | (top(r, 5) << 10) | (top(g, 5) << 5) | top(b, 5);
     case FbPacking::Rgb888: return argb & 0x00FFFFFFu;
     case FbPacking::Krgb0888:
     case FbPacking::Reserved: return (kval << 24) | (argb & 0x00FFFFFFu);

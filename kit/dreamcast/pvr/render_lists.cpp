@@ -201,7 +201,8 @@ void ObjectListReader::read(std::uint32_t pointer, std::vector<Triangle>& out) {
             return;
         }
     }
-    log_.once(RenderFault::ListNeverEnds, "an object list does not end (a link loop?) or holds more than a tile could need; drawn in part");
+    log_.once(RenderFault::ListNeverEnds,
+              "an object list does not end (a link loop?) or holds more than a tile could need; drawn in part");
 }
 
 } // namespace dm::dreamcast
