@@ -356,6 +356,24 @@ TEST(Render, TranslucentModifierVolumesActOnEachLayer) {
     EXPECT_EQ(s.pixel(25, 5), kRed);
 }
 
+TEST(Render, ShadowedPixelsBlendByTheSecondSetsFactors) {
+    Scene s;
+    s.r.ispFeedCfg = 1;
+    // Set 0 replaces what is below; set 1 (src zero, dst one) leaves it.
+    const std::uint32_t p = s.params({ispWord(kAlways, 0, false), tspWord(1, 0), 0, tspWord(0, 1), 0});
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {32.0f, 0.0f}, {0.0f, 32.0f}, {32.0f, 32.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y),
+                  std::bit_cast<std::uint32_t>(0.5f), kRed, kRed});
+    s.list(Scene::Translucent, {Scene::strip(p, 0x30, 1, true)});
+    auto face = [&](float z, unsigned mode) {
+        return s.polygon(mode << 29, 0, {{0, 0, z, 0}, {16, 0, z, 0}, {0, 32, z, 0}, {16, 32, z, 0}});
+    };
+    s.list(Scene::TranslucentModifier, {Scene::strip(face(0.9f, 0)), Scene::strip(face(0.1f, 1))});
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), kBackground);
+    EXPECT_EQ(s.pixel(25, 5), kRed);
+}
+
 TEST(Render, VerticalHalfScaleAndTheSecondFieldMoveTheOutput) {
     Scene s;
     s.r.scalerCtl = 0x800;

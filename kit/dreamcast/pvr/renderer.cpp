@@ -76,8 +76,14 @@ struct Renderer::State {
     void readVolumes(std::uint32_t list, int ox, int oy, std::vector<VolumeTriangle>& out);
     void resolveOpaque(const TspContext& tsp);
     void drawTranslucent(std::uint32_t list, int ox, int oy, bool preSort, const TspContext& tsp);
-    std::uint32_t colourOf(const TriangleSetup& s, int x, int y, float z, const std::vector<VolumeTriangle>& volumes,
-                           const TspContext& tsp) const;
+    /// A pixel's colour, of the parameter set the modifier volumes pick,
+    /// and that set's TSP word (its blend factors).
+    struct Shaded {
+        std::uint32_t colour;
+        std::uint32_t tsp;
+    };
+    Shaded colourOf(const TriangleSetup& s, int x, int y, float z, const std::vector<VolumeTriangle>& volumes,
+                    const TspContext& tsp) const;
     void blendInto(std::uint32_t index, std::uint32_t colour, std::uint32_t tspWord);
 };
 
@@ -116,7 +122,7 @@ void Renderer::State::render(const RenderRegisters& r) {
         drawRegion(region, tsp);
         if (region.last) return;
     }
-    log.once(RenderFault::RegionArrayTooLong, "the region array has no last region; drawn up to a screen's worth");
+    log.once(RenderFault::RegionArrayTooLong, "the region array has no last region; its first 16384 entries drawn");
 }
 
 /// Sets a triangle up for the tile and finds the textures its sets name.
@@ -200,10 +206,10 @@ void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const
         const bool write = !isp_word::zWriteDisable(s.words.isp);
         rasterize(s, [&](int i, int x, int y, float z) {
             if (!(z >= depth[i])) return;
-            const std::uint32_t colour = colourOf(s, x, y, z, opaqueVolumes, tsp);
-            if ((colour >> 24) < reference) return;
+            const Shaded shaded = colourOf(s, x, y, z, opaqueVolumes, tsp);
+            if ((shaded.colour >> 24) < reference) return;
             if (write) depth[i] = z;
-            blendInto(static_cast<std::uint32_t>(i), colour, s.words.tsp[0]);
+            blendInto(static_cast<std::uint32_t>(i), shaded.colour, shaded.tsp);
         });
     }
 }
@@ -238,12 +244,15 @@ static bool shadowedByVolumes(const std::vector<VolumeTriangle>& volumes, int x,
     return shadow;
 }
 
-std::uint32_t Renderer::State::colourOf(const TriangleSetup& s, int x, int y, float z,
-                                        const std::vector<VolumeTriangle>& volumes, const TspContext& tsp) const {
+Renderer::State::Shaded Renderer::State::colourOf(const TriangleSetup& s, int x, int y, float z,
+                                                  const std::vector<VolumeTriangle>& volumes,
+                                                  const TspContext& tsp) const {
     const bool inShadow = s.words.shadow && !volumes.empty() && shadowedByVolumes(volumes, x, y, z);
     if (inShadow && !s.words.twoVolumes)
-        return scaleIntensity(shadePixel(tsp, s, 0, samplePointOf(x), samplePointOf(y)), registers->fpuShadScale);
-    return shadePixel(tsp, s, inShadow ? 1 : 0, samplePointOf(x), samplePointOf(y));
+        return {scaleIntensity(shadePixel(tsp, s, 0, samplePointOf(x), samplePointOf(y)), registers->fpuShadScale),
+                s.words.tsp[0]};
+    const unsigned set = inShadow ? 1 : 0;
+    return {shadePixel(tsp, s, set, samplePointOf(x), samplePointOf(y)), s.words.tsp[set]};
 }
 
 void Renderer::State::resolveOpaque(const TspContext& tsp) {
@@ -252,9 +261,9 @@ void Renderer::State::resolveOpaque(const TspContext& tsp) {
         if (id == kTagNone) continue;
         const int x = i % kTileSide, y = i / kTileSide;
         if (id == kTagBackground) {
-            primary[i] = backgroundReady ? colourOf(background, x, y, depth[i], opaqueVolumes, tsp) : 0;
+            primary[i] = backgroundReady ? colourOf(background, x, y, depth[i], opaqueVolumes, tsp).colour : 0;
         } else {
-            primary[i] = colourOf(opaque[id], x, y, depth[i], opaqueVolumes, tsp);
+            primary[i] = colourOf(opaque[id], x, y, depth[i], opaqueVolumes, tsp).colour;
         }
     }
 }
@@ -285,8 +294,8 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
             rasterize(s, [&](int i, int x, int y, float z) {
                 if (!depthPasses(mode, z, depth[i])) return;
                 if (write) depth[i] = z;
-                blendInto(static_cast<std::uint32_t>(i), colourOf(s, x, y, z, translucentVolumes, tsp),
-                          s.words.tsp[0]);
+                const Shaded shaded = colourOf(s, x, y, z, translucentVolumes, tsp);
+                blendInto(static_cast<std::uint32_t>(i), shaded.colour, shaded.tsp);
             });
         }
         return;
@@ -332,8 +341,8 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
         const int x = i % kTileSide, y = i / kTileSide;
         for (unsigned k = 0; k < count; ++k) {
             const TriangleSetup& s = translucent[layers[k].polygon];
-            blendInto(static_cast<std::uint32_t>(i), colourOf(s, x, y, layers[k].z, translucentVolumes, tsp),
-                      s.words.tsp[0]);
+            const Shaded shaded = colourOf(s, x, y, layers[k].z, translucentVolumes, tsp);
+            blendInto(static_cast<std::uint32_t>(i), shaded.colour, shaded.tsp);
         }
     }
 }
