@@ -93,10 +93,12 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
     const unsigned sets = t.words.twoVolumes ? 2 : 1;
     // Gouraud shading of three equal colours is flat shading, without the
     // colours' planes to evaluate at every pixel.
+    const bool offsetUsed = isp_word::textured(isp) && isp_word::offset(isp);
     bool uniform = true;
     for (unsigned set = 0; set < sets; ++set)
         for (int i = 0; i < 2; ++i)
-            uniform = uniform && t.v[i].base[set] == t.v[2].base[set] && t.v[i].offset[set] == t.v[2].offset[set];
+            uniform = uniform && t.v[i].base[set] == t.v[2].base[set] &&
+                      (!offsetUsed || t.v[i].offset[set] == t.v[2].offset[set]);
     out.flat = !isp_word::gouraud(isp) || uniform;
     for (unsigned set = 0; set < sets; ++set) {
         // A flat polygon takes the colours of its last vertex.
