@@ -157,6 +157,26 @@ TEST_F(TextureTest, VqTexturesLookTheirBlocksUpInTheCodebook) {
     EXPECT_EQ(texel(t, 0, 3, 0), 0xFF0000FFu);
     EXPECT_EQ(texel(t, 0, 3, 1), 0xFFFFFFFFu);
     EXPECT_EQ(texel(t, 0, 0, 0), 0xFF000000u); // code 0, all zero
+
+    // Non-twiddled, an entry is 4 texels of a row: byte 3 covers (4..7, 1).
+    put8(kBase + 0x1000 + kVqCodebookBytes + 3, 6);
+    for (unsigned i = 0; i < 4; ++i) put16(kBase + 0x1000 + 6 * 8 + 2 * i, entry[i]);
+    const Texture& rows = get(format(1) | kVqBit | kLinear | at(kBase + 0x1000), size(0, 0));
+    EXPECT_EQ(texel(rows, 0, 4, 1), 0xFFFF0000u);
+    EXPECT_EQ(texel(rows, 0, 5, 1), 0xFF00FF00u);
+    EXPECT_EQ(texel(rows, 0, 7, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(texel(rows, 0, 3, 1), 0xFF000000u);
+
+    // With 8 bpp palette texels an entry holds 8 of them: byte 1 covers
+    // indices 8 to 15, (2, 0) to (3, 3).
+    paletteControl = 3;
+    for (unsigned i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i;
+    for (unsigned i = 0; i < 8; ++i) put8(kBase + 0x2000 + 7 * 8 + i, 0x30 + i);
+    put8(kBase + 0x2000 + kVqCodebookBytes + 1, 7);
+    const Texture& pal = get(format(6) | kVqBit | at(kBase + 0x2000), size(0, 0));
+    EXPECT_EQ(texel(pal, 0, 2, 0), 0xFF000030u);
+    EXPECT_EQ(texel(pal, 0, 3, 3), 0xFF000037u);
+    EXPECT_EQ(textureLayout(format(6) | kVqBit | at(kBase), size(0, 0), 0).bytes, kVqCodebookBytes + 8);
 }
 
 // Mipmapped 8x8 textures: where each level's first texel lies.
