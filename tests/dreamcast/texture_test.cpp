@@ -4,6 +4,7 @@
 #include "dreamcast/pvr/texture_sampler.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "dreamcast/pvr/vram.hpp"
+#include "dreamcast/register_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,21 @@ TEST_F(TextureTest, PaletteChangesMakeAPaletteTextureStale) {
     EXPECT_EQ(texel(get(tcw, size(0, 0)), 0, 0, 0), 0x22222222u);
     paletteControl = 1;
     EXPECT_EQ(texel(get(tcw, size(0, 0)), 0, 0, 0), argbFrom565(0x2222u));
+}
+
+TEST(TextureRegistersTest, ComeFromTheGraphicsChipsRegisters) {
+    RegisterFile pvr(0x2000);
+    pvr.setWord(0x0E4, 20);
+    pvr.setWord(0x108, 3);
+    pvr.setWord(0x1000, 0x11223344u);
+    pvr.setWord(0x1FFC, 0x55667788u);
+    std::array<std::uint32_t, 1024> palette{};
+    const TextureRegisters r = textureRegistersOf(pvr, palette);
+    EXPECT_EQ(r.textControl, 20u);
+    EXPECT_EQ(r.paletteControl, 3u);
+    EXPECT_EQ(r.palette, palette.data());
+    EXPECT_EQ(palette[0], 0x11223344u);
+    EXPECT_EQ(palette[1023], 0x55667788u);
 }
 
 TEST_F(TextureTest, DecodedBytesStayBoundedAndTheCurrentRenderKeepsItsTextures) {

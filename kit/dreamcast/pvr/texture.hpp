@@ -4,6 +4,7 @@
 // texels with every mip level, kept while the video RAM pages and palette
 // entries under them stay the same, and sampled as the chip's texture unit
 // filters them (point, bilinear, trilinear; clamp and flip per axis).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 namespace dm::dreamcast {
 
+class RegisterFile;
 class VideoRam;
 
 /// The registers texels depend on, as they stand when a render starts.
@@ -20,6 +22,10 @@ struct TextureRegisters {
     std::uint32_t paletteControl = 0;       ///< PAL_RAM_CTRL (0x005F8108): the palette entries' format
     const std::uint32_t* palette = nullptr; ///< the 1024 palette entries (0x005F9000..0x005F9FFC)
 };
+
+/// The texture registers of the graphics chip's register file `pvr`
+/// (PvrCore, at 0x005F8000) as they stand now, the palette copied into `palette`.
+TextureRegisters textureRegistersOf(const RegisterFile& pvr, std::array<std::uint32_t, 1024>& palette);
 
 /// One polygon's texture, decoded: every mip level it has.
 class Texture {
