@@ -219,6 +219,16 @@ TEST_F(TextureTest, MipLevelsLieSmallestFirstAtTheChipsOffsets) {
     }
 }
 
+TEST_F(TextureTest, AYuvTexturesOneTexelLevelReadsAsRgb565) {
+    put16(kBase + 6, 0xF800u);
+    put16(kBase + 8, 0x8080u); // the 2x2 level: a grey pair
+    put16(kBase + 12, 0x8080u);
+    const Texture& t = get(kMip | format(3) | at(kBase), size(0, 0));
+    EXPECT_EQ(texel(t, 3, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(texel(t, 2, 0, 0), 0xFF808080u);
+    EXPECT_EQ(texel(t, 2, 1, 0), 0xFF808080u);
+}
+
 TEST_F(TextureTest, VqMipLevelsIndexFromTheCodebooksEnd) {
     // 8x8: the 1x1 level is texel 3 of the block index byte 0 names, the
     // 2x2 level byte 1, the 4x4 bytes 2-5, the 8x8 bytes 6-21.

@@ -116,6 +116,18 @@ TEST_F(YuvConverterTest, ANewBaseDropsAPartialMacroblockAndTheCount) {
     EXPECT_EQ(out(kBase, 1)[0], 0x03);
 }
 
+TEST_F(YuvConverterTest, AFormatChangedWithinAMacroblockEndsIt) {
+    registers.setWord(YuvConverter::kTexCtrl, kYuv422 | blocks(4, 4));
+    send(std::vector<std::uint8_t>(400, 0x05));
+    registers.setWord(YuvConverter::kTexCtrl, blocks(4, 4));
+    send(std::vector<std::uint8_t>(4, 0x06));
+    EXPECT_EQ(registers.word(YuvConverter::kTexCount), 1u);
+    send(std::vector<std::uint8_t>(384, 0x07));
+    EXPECT_EQ(registers.word(YuvConverter::kTexCount), 2u);
+    // The word that ended the first left three bytes for the second's U.
+    EXPECT_EQ(out(kBase + 32, 2), (std::vector<std::uint8_t>{0x06, 0x07}));
+}
+
 TEST_F(YuvConverterTest, OutputIsSeenByWhatWasDecodedFromVideoRam) {
     registers.setWord(YuvConverter::kTexCtrl, blocks(1, 1));
     const std::uint32_t before = vram.pageVersion(kBase);

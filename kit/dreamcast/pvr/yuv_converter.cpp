@@ -18,8 +18,9 @@ void YuvConverter::write(unsigned bytes, std::uint32_t value) {
     for (unsigned i = 0; i < bytes; ++i) {
         input_[held_++] = static_cast<std::uint8_t>(value >> (8 * i));
         // The format is read as each macroblock ends, so that TA_YUV_TEX_CTRL
-        // written after TA_YUV_TEX_BASE (as KallistiOS does) counts.
-        if (held_ == macroblockBytes(registers_.word(kTexCtrl))) {
+        // written after TA_YUV_TEX_BASE (as KallistiOS does) counts; one
+        // changed to YUV420 half way through a YUV422 macroblock ends it.
+        if (held_ >= macroblockBytes(registers_.word(kTexCtrl))) {
             convert();
             held_ = 0;
         }
