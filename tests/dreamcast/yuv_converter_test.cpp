@@ -114,6 +114,11 @@ TEST_F(YuvConverterTest, ANewBaseDropsAPartialMacroblockAndTheCount) {
     send(std::vector<std::uint8_t>(384, 0x03));
     EXPECT_EQ(registers.word(YuvConverter::kTexCount), 1u);
     EXPECT_EQ(out(kBase, 1)[0], 0x03);
+    // The base counts in 8-byte steps.
+    registers.setWord(YuvConverter::kTexBase, kBase + 0x1005);
+    yuv.restart();
+    send(std::vector<std::uint8_t>(384, 0x04));
+    EXPECT_EQ(out(kBase + 0x1000, 1)[0], 0x04);
 }
 
 TEST_F(YuvConverterTest, AFormatChangedWithinAMacroblockEndsIt) {
@@ -160,6 +165,11 @@ TEST(YuvConverterWiring, RegistersFifoAndEvent) {
     EXPECT_EQ(pvr.read(0xA05F8150u, 4), 1u);
     pvr.write(0xA05F8148u, 4, kBase);
     EXPECT_EQ(pvr.read(0xA05F8150u, 4), 0u);
+    ta.write(0x10800000u, 4, 0);
+    pvr.write(0xA05F814Cu, 4, blocks(1, 1)); // drops the 4 bytes taken
+    for (unsigned i = 0; i < 384; i += 4) ta.write(0x10800000u, 4, 0x11111111u);
+    EXPECT_EQ(pvr.read(0xA05F8150u, 4), 1u);
+    EXPECT_EQ(vram.bytes()[kBase], 0x11);
 }
 
 } // namespace

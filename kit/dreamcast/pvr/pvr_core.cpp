@@ -10,6 +10,7 @@ constexpr std::uint32_t kRevision = 0x004;
 constexpr std::uint32_t kStartRender = 0x014;
 constexpr std::uint32_t kSpgStatus = 0x10C;
 constexpr std::uint32_t kYuvTexBase = 0x148;
+constexpr std::uint32_t kYuvTexCtrl = 0x14C;
 constexpr std::uint32_t kYuvTexCount = 0x150; // the YUV converter keeps it
 
 /// What the chip answers for its ID and revision.
@@ -101,7 +102,7 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
     RegisterFile::writeWord(offset, value, bytes);
     if (offset == kStartRender) scheduler_.schedule(renderDone_, scheduler_.current() + kRenderCycles);
     if (changed && setsTiming(offset)) restartTiming();
-    if (offset == kYuvTexBase && listeners_.yuvBaseWritten) listeners_.yuvBaseWritten();
+    if ((offset == kYuvTexBase || offset == kYuvTexCtrl) && listeners_.yuvSetUp) listeners_.yuvSetUp();
 }
 
 } // namespace dm::dreamcast
