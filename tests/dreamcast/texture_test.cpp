@@ -95,7 +95,12 @@ TEST_F(TextureTest, StridedTexturesTakeTheirRowLengthFromTextControl) {
     const Texture& t = get(format(1) | kLinear | kStride | at(kBase), size(3, 0));
     EXPECT_EQ(t.width(), 64u);
     EXPECT_EQ(texel(t, 0, 5, 2), argbFrom565(0x801Fu));
-    // Without the stride bit the rows are the texture's width apart.
+    // With TEXT_CONTROL's stride 0, or without the stride bit, the rows are
+    // the texture's width apart.
+    textControl = 0;
+    put16(kBase + 0x8000 + 2 * (2 * 64 + 5), 0x801Fu);
+    EXPECT_EQ(texel(get(format(1) | kLinear | kStride | at(kBase + 0x8000), size(3, 0)), 0, 5, 2), argbFrom565(0x801Fu));
+    textControl = 1;
     put16(kBase + 0x4000 + 2 * (2 * 64 + 5), 0x801Fu);
     EXPECT_EQ(texel(get(format(1) | kLinear | at(kBase + 0x4000), size(3, 0)), 0, 5, 2), argbFrom565(0x801Fu));
 }

@@ -52,13 +52,15 @@ public:
     /// instruction word `tsp` name, decoded now or earlier and still fresh
     /// (video RAM under it unchanged, same palette). Never null: a texture
     /// past the end of video RAM reads what is there, wrapped, and is logged once.
+    /// A stale texture is decoded again in the same object, so a reference
+    /// stays good until the cache evicts it (see beginRender) or is cleared.
     const Texture& get(std::uint32_t tcw, std::uint32_t tsp, const TextureRegisters& registers);
 
     /// The filtered texel colour, 0xAARRGGBB, at (u, v) where 1.0 spans the
     /// texture's width or height; `tsp` gives the filter, clamp, flip and
     /// mipmap bias; `lod` is log2 of texels per pixel (0 at one texel per pixel).
     /// For a bump map it returns the raw bump texel (S in the high byte, R below)
-    /// in the low 16 bits, unfiltered.
+    /// in the low 16 bits, unfiltered. `texture` is one that get() returned.
     std::uint32_t sample(const Texture& texture, float u, float v, float lod, std::uint32_t tsp) const;
 
     /// Forgets everything (a new machine state).
