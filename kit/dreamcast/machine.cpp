@@ -10,6 +10,7 @@
 #include "dreamcast/pvr/renderer.hpp"
 #include "dreamcast/pvr/ta_fifo.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "dreamcast/pvr/yuv_converter.hpp"
 #include "dreamcast/scheduler.hpp"
 #include "dreamcast/sh4/bsc.hpp"
 #include "dreamcast/sh4/ccn.hpp"
@@ -57,14 +58,16 @@ struct Machine::Devices {
           asic(dmac), maple(bus, scheduler, asic),
           renderer(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
           pvr(scheduler, asic,
-              {[this, &machine] { onVblank(machine); }, {},
+              {[this, &machine] { onVblank(machine); }, {}, [this] { yuv.restart(); },
                [this] { renderer.render(RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); })); }}),
-          ta(vram, asic),
+          yuv(vram, pvr, [this] { asic.raise(HollyEvent::YuvDone); }), ta(vram, asic),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
           perf(scheduler), ccn(perf), storeQueues(ccn, bus), cpg(scheduler, [&machine] { machine.watchdogReset(); }),
           tmu(scheduler), scif([&machine](std::uint8_t byte) { machine.host_.serial(byte); }),
           gdrom(disc, scheduler, [this] { asic.raise(HollyEvent::GdromDmaDone); }), bootRom(flash, gdrom),
-          romDevice(bootRom.rom(), BootRom::kRomSize - 1, true), flashDevice(flash.bytes(), Flash::kSize - 1, true) {}
+          romDevice(bootRom.rom(), BootRom::kRomSize - 1, true), flashDevice(flash.bytes(), Flash::kSize - 1, true) {
+        ta.setYuvConverter(&yuv);
+    }
 
     void onVblank(Machine& machine) {
         maple.onVblank();
@@ -87,6 +90,7 @@ struct Machine::Devices {
     VideoRam vram;
     Renderer renderer;
     PvrCore pvr;
+    YuvConverter yuv;
     TaFifo ta;
     Aica aica;
     AicaRtc rtc;

@@ -118,6 +118,8 @@ PROGRAMS = {
     "libdream-320x240": Program(fault=BROKEN_ALLOCATOR),
     "libdream-640x480": Program(fault=BROKEN_ALLOCATOR),
     "libdream-rgb888": Program(fault=BROKEN_ALLOCATOR),
+    "pvr-yuv420": Program(["Press any button to exit."], frames=300, screenshot=True),
+    "pvr-yuv422": Program(["Press any button to exit."], frames=300, screenshot=True),
     "video-bfont": Program([], frames=120, screenshot=True),
     "video-multibuffer": Program(["Press all buttons simultaneously to exit."], frames=200, screenshot=True),
     "video-palmenu": Program([], frames=120, screenshot=True),

@@ -9,6 +9,9 @@ constexpr std::uint32_t kId = 0x000;
 constexpr std::uint32_t kRevision = 0x004;
 constexpr std::uint32_t kStartRender = 0x014;
 constexpr std::uint32_t kSpgStatus = 0x10C;
+constexpr std::uint32_t kYuvTexBase = 0x148;
+constexpr std::uint32_t kYuvTexCtrl = 0x14C;
+constexpr std::uint32_t kYuvTexCount = 0x150; // the YUV converter keeps it
 
 /// What the chip answers for its ID and revision.
 constexpr std::uint32_t kChipId = 0x17FD11DBu;
@@ -94,7 +97,7 @@ std::uint32_t PvrCore::readWord(std::uint32_t offset) {
 }
 
 void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned bytes) {
-    if (offset == kId || offset == kRevision || offset == kSpgStatus) return;
+    if (offset == kId || offset == kRevision || offset == kSpgStatus || offset == kYuvTexCount) return;
     const bool changed = word(offset) != value;
     RegisterFile::writeWord(offset, value, bytes);
     if (offset == kStartRender) {
@@ -102,6 +105,7 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
         scheduler_.schedule(renderDone_, scheduler_.current() + kRenderCycles);
     }
     if (changed && setsTiming(offset)) restartTiming();
+    if ((offset == kYuvTexBase || offset == kYuvTexCtrl) && listeners_.yuvSetUp) listeners_.yuvSetUp();
 }
 
 } // namespace dm::dreamcast

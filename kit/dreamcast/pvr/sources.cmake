@@ -13,4 +13,5 @@ target_sources(dm_dreamcast PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/texture_sampler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tsp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_ram.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/yuv_converter.cpp
 )

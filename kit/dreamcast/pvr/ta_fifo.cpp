@@ -14,7 +14,10 @@ void TaFifo::write(std::uint32_t address, unsigned bytes, std::uint32_t value) {
         polygonBytes_ += bytes;
         return;
     }
-    if (physical < 0x01000000u) return; // the YUV converter's input
+    if (physical < 0x01000000u) { // the YUV converter's input
+        if (yuv_) yuv_->write(bytes, value);
+        return;
+    }
     // 0x11000000 to 0x11FFFFFF and its mirror 0x12, then 0x13: the texture
     // paths, each 64-bit or 32-bit by its own mode register.
     const bool second = physical >= 0x03000000u;

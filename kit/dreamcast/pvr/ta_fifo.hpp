@@ -8,6 +8,7 @@
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/memory_map.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "dreamcast/pvr/yuv_converter.hpp"
 
 #include <cstdint>
 
@@ -20,12 +21,16 @@ public:
     std::uint32_t read(std::uint32_t, unsigned) override { return 0; }
     void write(std::uint32_t address, unsigned bytes, std::uint32_t value) override;
 
+    /// Where the YUV converter's FIFO sends what it takes.
+    void setYuvConverter(YuvConverter* yuv) { yuv_ = yuv; }
+
     /// Bytes the polygon FIFO has taken.
     std::uint64_t polygonBytes() const { return polygonBytes_; }
 
 private:
     VideoRam& vram_;
     const SystemAsic& asic_;
+    YuvConverter* yuv_ = nullptr;
     std::uint64_t polygonBytes_ = 0;
 };
 
