@@ -26,7 +26,7 @@ public:
         std::function<void()> yuvSetUp; ///< TA_YUV_TEX_BASE or TA_YUV_TEX_CTRL (0x148, 0x14C) was written
         /// On a write to STARTRENDER, before the render-done events are
         /// scheduled: the renderer draws the scene the registers name.
-        std::function<void()> startRender;
+        std::function<void()> startRender = {};
     };
 
     PvrCore(Scheduler& scheduler, SystemAsic& asic, Listeners listeners);
