@@ -140,12 +140,8 @@ TEST(Render, FlatTakesTheLastVertexColourAndGouraudInterpolates) {
             EXPECT_EQ(s.pixel(1, 1), kBlue);
             EXPECT_EQ(s.pixel(40, 10), kBlue);
         } else {
-            const std::uint32_t mid = s.pixel(31, 0); // red halfway along the top edge
-            EXPECT_NEAR(static_cast<int>((mid >> 16) & 0xFF), 128, 3);
-            EXPECT_EQ(mid & 0xFF00u, 0u);
-            EXPECT_LE(mid & 0xFFu, 3u); // the pixel centre is half a line down
-            const std::uint32_t down = s.pixel(0, 47);
-            EXPECT_NEAR(static_cast<int>(down & 0xFF), 191, 3);
+            EXPECT_EQ(s.pixel(32, 0), 0xFF800000u); // red halfway along the top edge
+            EXPECT_EQ(s.pixel(0, 48), 0xFF0000BFu); // blue three quarters down the left one
         }
     }
 }
@@ -228,11 +224,23 @@ TEST(Render, PunchThroughKeepsPixelsWithAlphaAtLeastTheReference) {
     Scene s;
     s.r.ptAlphaRef = 0x80;
     s.list(Scene::PunchThrough,
-           {Scene::strip(s.rect(ispWord(kGreater), kAlphaTsp, 0, 0, 16, 32, 0.5f, 0x7FFF0000u)),
-            Scene::strip(s.rect(ispWord(kGreater), kAlphaTsp, 16, 0, 32, 32, 0.5f, 0x80FF0000u))});
+           {Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 0, 0, 16, 32, 0.5f, 0x7FFF0000u)),
+            Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 16, 0, 32, 32, 0.5f, 0x80FF0000u))});
     s.render();
     EXPECT_EQ(s.pixel(5, 5), kBackground);
     EXPECT_EQ(s.pixel(20, 5), 0x80FF0000u);
+}
+
+TEST(Render, PunchThroughBlendsWithTheShadedOpaquePixels) {
+    Scene s;
+    s.list(Scene::Opaque, {Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 0, 0, 32, 32, 0.5f, 0xFF808080u))});
+    // Its colour times the colour below, as KOS's bump map example draws its bricks.
+    s.list(Scene::PunchThrough,
+           {Scene::strip(s.rect(ispWord(kGreater), tspWord(2, 0), 0, 0, 16, 32, 0.5f, 0xFFFF8040u)), // at the same depth
+            Scene::strip(s.rect(ispWord(kAlways), tspWord(1, 0), 16, 0, 32, 32, 0.25f, kGreen))}); // behind
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), 0xFF7F4020u);
+    EXPECT_EQ(s.pixel(20, 5), 0xFF808080u);
 }
 
 /// A modifier volume over the left half of the first tile: a face in front
@@ -303,6 +311,84 @@ TEST(Render, ColourClampHoldsChannelsBetweenMinAndMax) {
                                                0xFF0000FFu))});
     s.render();
     EXPECT_EQ(s.pixel(5, 5), 0xFF200080u);
+}
+
+TEST(Render, FogTableTwoGivesTheFogColourWithTheTablesAlpha) {
+    Scene s;
+    for (unsigned i = 0; i < 128; ++i) s.r.fogTable[i] = 0x6060;
+    s.r.fogDensity = 0x8000;
+    s.r.fogColRam = 0x00123456;
+    s.list(Scene::Opaque, {Scene::strip(s.rect(ispWord(kGreater), tspWord(1, 0, 3), 0, 0, 32, 32, 0.5f, kBlue))});
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), 0x60123456u);
+}
+
+TEST(Render, SecondaryAccumulationBufferHoldsAColourForALaterPolygon) {
+    for (bool readBack : {false, true}) {
+        Scene s;
+        s.r.ispFeedCfg = 1; // in list order
+        const std::uint32_t always = ispWord(kAlways) | (1u << 26);
+        std::vector<std::uint32_t> entries = {
+            Scene::strip(s.rect(always, tspWord(1, 0) | (1u << 24), 0, 0, 32, 32, 0.5f, kGreen))}; // into secondary
+        if (readBack) // from secondary, over the primary's background
+            entries.push_back(Scene::strip(s.rect(always, tspWord(1, 0) | (1u << 25), 0, 0, 32, 32, 0.5f, kRed)));
+        s.list(Scene::Translucent, entries);
+        s.render();
+        EXPECT_EQ(s.pixel(5, 5), readBack ? kGreen : kBackground) << readBack;
+    }
+}
+
+TEST(Render, TranslucentModifierVolumesActOnEachLayer) {
+    Scene s;
+    const std::uint32_t p = s.params({ispWord(kGreater, 0, false), kOpaqueTsp, 0, kOpaqueTsp, 0});
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {32.0f, 0.0f}, {0.0f, 32.0f}, {32.0f, 32.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y),
+                  std::bit_cast<std::uint32_t>(0.5f), kRed, kGreen});
+    s.list(Scene::Translucent, {Scene::strip(p, 0x30, 1, true)});
+    leftHalfVolume(s, 1);
+    // The same volume, in the translucent modifier list.
+    auto face = [&](float z, unsigned mode) {
+        return s.polygon(mode << 29, 0, {{0, 0, z, 0}, {16, 0, z, 0}, {0, 32, z, 0}, {16, 32, z, 0}});
+    };
+    s.list(Scene::TranslucentModifier, {Scene::strip(face(0.9f, 0)), Scene::strip(face(0.1f, 1))});
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), kGreen);
+    EXPECT_EQ(s.pixel(25, 5), kRed);
+}
+
+TEST(Render, ShadowedPixelsBlendByTheSecondSetsFactors) {
+    Scene s;
+    s.r.ispFeedCfg = 1;
+    // Set 0 replaces what is below; set 1 (src zero, dst one) leaves it.
+    const std::uint32_t p = s.params({ispWord(kAlways, 0, false), tspWord(1, 0), 0, tspWord(0, 1), 0});
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {32.0f, 0.0f}, {0.0f, 32.0f}, {32.0f, 32.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y),
+                  std::bit_cast<std::uint32_t>(0.5f), kRed, kRed});
+    s.list(Scene::Translucent, {Scene::strip(p, 0x30, 1, true)});
+    auto face = [&](float z, unsigned mode) {
+        return s.polygon(mode << 29, 0, {{0, 0, z, 0}, {16, 0, z, 0}, {0, 32, z, 0}, {16, 32, z, 0}});
+    };
+    s.list(Scene::TranslucentModifier, {Scene::strip(face(0.9f, 0)), Scene::strip(face(0.1f, 1))});
+    s.render();
+    EXPECT_EQ(s.pixel(5, 5), kBackground);
+    EXPECT_EQ(s.pixel(25, 5), kRed);
+}
+
+TEST(Render, VerticalHalfScaleAndTheSecondFieldMoveTheOutput) {
+    Scene s;
+    s.r.scalerCtl = 0x800;
+    s.list(Scene::Opaque, {Scene::strip(s.rect(ispWord(kGreater), kOpaqueTsp, 0, 0, 32, 1, 0.5f, 0xFFFF0000u))});
+    s.render();
+    EXPECT_EQ(s.pixel(0, 0), 0xFF7F0020u); // the red line and the line of background below it
+    EXPECT_EQ(s.pixel(0, 16), kBackground); // the next tile down lands at y = 16
+    EXPECT_EQ(s.pixel(0, 40), 0u);
+
+    Scene second;
+    second.r.scalerCtl = 0x400 | (1u << 17) | (1u << 18); // interlaced, second field
+    second.r.fbWSof2 = 64 * 4 * 40;
+    second.render();
+    EXPECT_EQ(second.pixel(0, 0), 0u);
+    EXPECT_EQ(second.pixel(0, 40), kBackground);
 }
 
 struct PackCase {
@@ -447,6 +533,37 @@ INSTANTIATE_TEST_SUITE_P(Instructions, RenderTextured,
                                            TextureCase{2, 0x8000FF00u, 0x80FF0000u, 0x800000FFu},  // decal alpha: opaque texels, the colour's alpha
                                            TextureCase{3, 0x80808080u, 0x80800000u, 0x80000080u})); // modulate alpha
 
+TEST(Render, OffsetColourIsAddedToTheTexturedColour) {
+    Scene s;
+    const std::uint32_t tcw = halfRedHalfBlue(s);
+    const std::uint32_t at = s.params({ispWord(kGreater) | (1u << 25) | (1u << 24), kOpaqueTsp, tcw});
+    for (auto [x, y, u, v] : {std::array{0.0f, 0.0f, 0.0f, 0.0f}, {32.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 32.0f, 0.0f, 1.0f},
+                              {32.0f, 32.0f, 1.0f, 1.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(0.5f),
+                  std::bit_cast<std::uint32_t>(u), std::bit_cast<std::uint32_t>(v), 0xFFFFFFFFu, 0x00102030u});
+    s.list(Scene::Opaque, {Scene::strip(at, 0x30, 4)});
+    s.render();
+    EXPECT_EQ(s.pixel(2, 2), 0xFFFF2030u);
+    EXPECT_EQ(s.pixel(29, 29), 0xFF1020FFu);
+}
+
+TEST(Render, BumpMapTexelsBecomeTheLightsIntensity) {
+    Scene s;
+    // Every texel: elevation S = 0x80 (an eighth of a turn), rotation R = 0.
+    for (unsigned i = 0; i < 64; ++i) s.vram.write64Path(test::kTextures64 + 2 * i, 2, 0x8000u);
+    const std::uint32_t tcw = (4u << 27) | (test::kTextures64 >> 3);
+    const std::uint32_t light = 0x20408000u; // K1 32, K2 64, K3 128, Q 0
+    const std::uint32_t at = s.params({ispWord(kGreater) | (1u << 25) | (1u << 24), kOpaqueTsp, tcw});
+    for (auto [x, y, u, v] : {std::array{0.0f, 0.0f, 0.0f, 0.0f}, {32.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 32.0f, 0.0f, 1.0f},
+                              {32.0f, 32.0f, 1.0f, 1.0f}})
+        s.params({std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(0.5f),
+                  std::bit_cast<std::uint32_t>(u), std::bit_cast<std::uint32_t>(v), 0xFFFFFFFFu, light});
+    s.list(Scene::Opaque, {Scene::strip(at, 0x30, 4)});
+    s.render();
+    // 32 + 64 sin(pi/4) + 128 cos(pi/4) cos(0) = 167.8, decal: in every channel.
+    EXPECT_EQ(s.pixel(5, 5), 0xA8A8A8A8u);
+}
+
 TEST(Render, RenderingIntoATextureIsSeenByTheNextRender) {
     Scene s;
     const std::uint32_t tcw = halfRedHalfBlue(s);
@@ -454,9 +571,10 @@ TEST(Render, RenderingIntoATextureIsSeenByTheNextRender) {
     s.list(Scene::Opaque, {Scene::strip(rect, 0x30, 3)});
     s.render();
     ASSERT_EQ(s.pixel(2, 2), kRed);
-    // The second render writes its framebuffer (565) over the texture.
+    // The second render writes its framebuffer (565) over the texture,
+    // through the 64-bit path (FB_W_SOF1 bit 24), where textures lie.
     s.list(Scene::Opaque, {});
-    s.r.fbWSof1 = vram32From64(test::kTextures64);
+    s.r.fbWSof1 = test::kTextures64 | (1u << 24);
     s.r.fbWCtrl = 1;
     s.r.fbWLinestride = 8 * 2 / 8;
     s.r.fbXClip = 7u << 16;
@@ -472,6 +590,7 @@ TEST(Render, RenderingIntoATextureIsSeenByTheNextRender) {
     s.list(Scene::Opaque, {Scene::strip(rect, 0x30, 3)});
     s.render();
     EXPECT_EQ(s.pixel(2, 2), kGreen);
+    EXPECT_EQ(s.pixel(29, 29), kGreen); // the whole texture, in its own layout
 }
 
 TEST(Render, BadInputIsDrawnInPartAndLoggedOnce) {
@@ -502,6 +621,20 @@ TEST(Render, BadInputIsDrawnInPartAndLoggedOnce) {
         s.list(Scene::Opaque, {Scene::strip(p, 0x30, 0), 0xC0000000u});
         s.render();
         EXPECT_EQ(s.logged.size(), 2u);
+    }
+    {
+        Scene s; // more triangles in one list than any tile could need
+        std::uint32_t first = 0;
+        for (unsigned i = 0; i < 16; ++i) {
+            const std::uint32_t q = s.polygon(ispWord(kAlways), kOpaqueTsp,
+                                              {{0, 0, 0.5f, kRed}, {2, 0, 0.5f, kRed}, {2, 2, 0.5f, kRed}, {0, 2, 0.5f, kRed}});
+            if (i == 0) first = q;
+        }
+        s.list(Scene::Opaque, std::vector<std::uint32_t>(2100, Scene::quads(first, 16)));
+        s.render();
+        EXPECT_EQ(s.pixel(1, 1), kRed);
+        ASSERT_EQ(s.logged.size(), 1u);
+        EXPECT_NE(s.logged[0].find("does not end"), std::string::npos);
     }
     {
         Scene s; // a region array without its last region

@@ -4,6 +4,7 @@
 #include "dreamcast/pvr/texture_sampler.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "dreamcast/pvr/vram.hpp"
+#include "dreamcast/register_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,12 @@ TEST_F(TextureTest, StridedTexturesTakeTheirRowLengthFromTextControl) {
     const Texture& t = get(format(1) | kLinear | kStride | at(kBase), size(3, 0));
     EXPECT_EQ(t.width(), 64u);
     EXPECT_EQ(texel(t, 0, 5, 2), argbFrom565(0x801Fu));
-    // Without the stride bit the rows are the texture's width apart.
+    // With TEXT_CONTROL's stride 0, or without the stride bit, the rows are
+    // the texture's width apart.
+    textControl = 0;
+    put16(kBase + 0x8000 + 2 * (2 * 64 + 5), 0x801Fu);
+    EXPECT_EQ(texel(get(format(1) | kLinear | kStride | at(kBase + 0x8000), size(3, 0)), 0, 5, 2), argbFrom565(0x801Fu));
+    textControl = 1;
     put16(kBase + 0x4000 + 2 * (2 * 64 + 5), 0x801Fu);
     EXPECT_EQ(texel(get(format(1) | kLinear | at(kBase + 0x4000), size(3, 0)), 0, 5, 2), argbFrom565(0x801Fu));
 }
@@ -157,6 +163,26 @@ TEST_F(TextureTest, VqTexturesLookTheirBlocksUpInTheCodebook) {
     EXPECT_EQ(texel(t, 0, 3, 0), 0xFF0000FFu);
     EXPECT_EQ(texel(t, 0, 3, 1), 0xFFFFFFFFu);
     EXPECT_EQ(texel(t, 0, 0, 0), 0xFF000000u); // code 0, all zero
+
+    // Non-twiddled, an entry is 4 texels of a row: byte 3 covers (4..7, 1).
+    put8(kBase + 0x1000 + kVqCodebookBytes + 3, 6);
+    for (unsigned i = 0; i < 4; ++i) put16(kBase + 0x1000 + 6 * 8 + 2 * i, entry[i]);
+    const Texture& rows = get(format(1) | kVqBit | kLinear | at(kBase + 0x1000), size(0, 0));
+    EXPECT_EQ(texel(rows, 0, 4, 1), 0xFFFF0000u);
+    EXPECT_EQ(texel(rows, 0, 5, 1), 0xFF00FF00u);
+    EXPECT_EQ(texel(rows, 0, 7, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(texel(rows, 0, 3, 1), 0xFF000000u);
+
+    // With 8 bpp palette texels an entry holds 8 of them: byte 1 covers
+    // indices 8 to 15, (2, 0) to (3, 3).
+    paletteControl = 3;
+    for (unsigned i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i;
+    for (unsigned i = 0; i < 8; ++i) put8(kBase + 0x2000 + 7 * 8 + i, 0x30 + i);
+    put8(kBase + 0x2000 + kVqCodebookBytes + 1, 7);
+    const Texture& pal = get(format(6) | kVqBit | at(kBase + 0x2000), size(0, 0));
+    EXPECT_EQ(texel(pal, 0, 2, 0), 0xFF000030u);
+    EXPECT_EQ(texel(pal, 0, 3, 3), 0xFF000037u);
+    EXPECT_EQ(textureLayout(format(6) | kVqBit | at(kBase), size(0, 0), 0).bytes, kVqCodebookBytes + 8);
 }
 
 // Mipmapped 8x8 textures: where each level's first texel lies.
@@ -196,6 +222,16 @@ TEST_F(TextureTest, MipLevelsLieSmallestFirstAtTheChipsOffsets) {
             EXPECT_EQ(texel(t, level, 0, 0), expected);
         }
     }
+}
+
+TEST_F(TextureTest, AYuvTexturesOneTexelLevelReadsAsRgb565) {
+    put16(kBase + 6, 0xF800u);
+    put16(kBase + 8, 0x8080u); // the 2x2 level: a grey pair
+    put16(kBase + 12, 0x8080u);
+    const Texture& t = get(kMip | format(3) | at(kBase), size(0, 0));
+    EXPECT_EQ(texel(t, 3, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(texel(t, 2, 0, 0), 0xFF808080u);
+    EXPECT_EQ(texel(t, 2, 1, 0), 0xFF808080u);
 }
 
 TEST_F(TextureTest, VqMipLevelsIndexFromTheCodebooksEnd) {
@@ -280,6 +316,21 @@ TEST_F(TextureTest, PaletteChangesMakeAPaletteTextureStale) {
     EXPECT_EQ(texel(get(tcw, size(0, 0)), 0, 0, 0), 0x22222222u);
     paletteControl = 1;
     EXPECT_EQ(texel(get(tcw, size(0, 0)), 0, 0, 0), argbFrom565(0x2222u));
+}
+
+TEST(TextureRegistersTest, ComeFromTheGraphicsChipsRegisters) {
+    RegisterFile pvr(0x2000);
+    pvr.setWord(0x0E4, 20);
+    pvr.setWord(0x108, 3);
+    pvr.setWord(0x1000, 0x11223344u);
+    pvr.setWord(0x1FFC, 0x55667788u);
+    std::array<std::uint32_t, 1024> palette{};
+    const TextureRegisters r = textureRegistersOf(pvr, palette);
+    EXPECT_EQ(r.textControl, 20u);
+    EXPECT_EQ(r.paletteControl, 3u);
+    EXPECT_EQ(r.palette, palette.data());
+    EXPECT_EQ(palette[0], 0x11223344u);
+    EXPECT_EQ(palette[1023], 0x55667788u);
 }
 
 TEST_F(TextureTest, DecodedBytesStayBoundedAndTheCurrentRenderKeepsItsTextures) {

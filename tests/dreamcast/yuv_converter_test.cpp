@@ -115,6 +115,23 @@ TEST_F(YuvConverterTest, ANewBaseDropsAPartialMacroblockAndTheCount) {
     send(std::vector<std::uint8_t>(384, 0x03));
     EXPECT_EQ(registers.word(YuvConverter::kTexCount), 1u);
     EXPECT_EQ(out(kBase, 1)[0], 0x03);
+    // The base counts in 8-byte steps.
+    registers.setWord(YuvConverter::kTexBase, kBase + 0x1005);
+    yuv.restart();
+    send(std::vector<std::uint8_t>(384, 0x04));
+    EXPECT_EQ(out(kBase + 0x1000, 1)[0], 0x04);
+}
+
+TEST_F(YuvConverterTest, AFormatChangedWithinAMacroblockEndsIt) {
+    registers.setWord(YuvConverter::kTexCtrl, kYuv422 | blocks(4, 4));
+    send(std::vector<std::uint8_t>(400, 0x05));
+    registers.setWord(YuvConverter::kTexCtrl, blocks(4, 4));
+    send(std::vector<std::uint8_t>(4, 0x06));
+    EXPECT_EQ(registers.word(YuvConverter::kTexCount), 1u);
+    send(std::vector<std::uint8_t>(384, 0x07));
+    EXPECT_EQ(registers.word(YuvConverter::kTexCount), 2u);
+    // The word that ended the first left three bytes for the second's U.
+    EXPECT_EQ(out(kBase + 32, 2), (std::vector<std::uint8_t>{0x06, 0x07}));
 }
 
 TEST_F(YuvConverterTest, OutputIsSeenByWhatWasDecodedFromVideoRam) {
@@ -133,7 +150,7 @@ TEST(YuvConverterWiring, RegistersFifoAndEvent) {
     Scheduler scheduler;
     VideoRam vram;
     YuvConverter* converter = nullptr;
-    PvrCore pvr(scheduler, asic, {{}, {}, {}, [&converter] { converter->restart(); }});
+    PvrCore pvr(scheduler, asic, {{}, {}, [&converter] { converter->restart(); }});
     YuvConverter yuv(vram, pvr, [&asic] { asic.raise(HollyEvent::YuvDone); });
     converter = &yuv;
     TileAccelerator tileAccelerator(vram, scheduler, asic, pvr, [](const std::string&) {});
@@ -150,6 +167,11 @@ TEST(YuvConverterWiring, RegistersFifoAndEvent) {
     EXPECT_EQ(pvr.read(0xA05F8150u, 4), 1u);
     pvr.write(0xA05F8148u, 4, kBase);
     EXPECT_EQ(pvr.read(0xA05F8150u, 4), 0u);
+    ta.write(0x10800000u, 4, 0);
+    pvr.write(0xA05F814Cu, 4, blocks(1, 1)); // drops the 4 bytes taken
+    for (unsigned i = 0; i < 384; i += 4) ta.write(0x10800000u, 4, 0x11111111u);
+    EXPECT_EQ(pvr.read(0xA05F8150u, 4), 1u);
+    EXPECT_EQ(vram.bytes()[kBase], 0x11);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The end of a tile: its 32x32 accumulated colours written into video RAM
-// (on the 32-bit path) at FB_W_SOF1, or FB_W_SOF2 for the second field
+// at FB_W_SOF1 (on the 32-bit path, or the 64-bit one with bit 24 set), or FB_W_SOF2 for the second field
 // when SCALER_CTL says the render is interlaced, FB_W_LINESTRIDE bytes a
 // line, packed as FB_W_CTRL's bits 2-0 say, dithered if its bit 3 is set,
 // kept inside FB_X_CLIP and FB_Y_CLIP, and first shrunk by the scaler
@@ -37,6 +37,7 @@ private:
     RenderLog& log_;
     std::uint32_t ctrl_ = 0;
     std::uint32_t base_ = 0;
+    bool path64_ = false; ///< FB_W_SOF's bit 24: the 64-bit path's order
     std::uint32_t stride_ = 0;
     unsigned bytes_ = 2;
     unsigned xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;

@@ -6,12 +6,12 @@
 namespace dm::dreamcast {
 namespace {
 
-struct Point {
+struct ScreenPoint {
     float x, y;
 };
 
 /// The plane through (p[i], value[i]).
-Plane planeThrough(const Point p[3], const float value[3], float det) {
+Plane planeThrough(const ScreenPoint p[3], const float value[3], float det) {
     const float dx1 = p[1].x - p[0].x, dy1 = p[1].y - p[0].y;
     const float dx2 = p[2].x - p[0].x, dy2 = p[2].y - p[0].y;
     const float dv1 = value[1] - value[0], dv2 = value[2] - value[0];
@@ -26,16 +26,16 @@ Plane planeThrough(const Point p[3], const float value[3], float det) {
     return plane;
 }
 
-float channel(std::uint32_t argb, unsigned shift) { return static_cast<float>((argb >> shift) & 0xFFu); }
+float colourChannel(std::uint32_t argb, unsigned shift) { return static_cast<float>((argb >> shift) & 0xFFu); }
 
 } // namespace
 
 bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue, bool background,
                    TriangleSetup& out) {
     const float ox = static_cast<float>(originX), oy = static_cast<float>(originY);
-    const Point p[3] = {{t.v[0].x - ox, t.v[0].y - oy}, {t.v[1].x - ox, t.v[1].y - oy},
+    const ScreenPoint p[3] = {{t.v[0].x - ox, t.v[0].y - oy}, {t.v[1].x - ox, t.v[1].y - oy},
                         {t.v[2].x - ox, t.v[2].y - oy}};
-    for (const Point& q : p)
+    for (const ScreenPoint& q : p)
         if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
     const float det = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (!std::isfinite(det)) return false;
@@ -55,28 +55,28 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
     out.words = t.words;
     if (background) {
         out.x0 = out.y0 = 0;
-        out.x1 = out.y1 = kTileSize;
+        out.x1 = out.y1 = kTileSide;
     } else {
         const float minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
         const float minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
-        // Pixel centres inside [min, max]: from ceil(min - 0.5) to floor(max - 0.5).
-        auto clampTile = [](float v) { return static_cast<int>(std::clamp(v, -1.0f, float{kTileSize + 1})); };
-        out.x0 = std::max(0, clampTile(std::ceil(minX - 0.5f)));
-        out.y0 = std::max(0, clampTile(std::ceil(minY - 0.5f)));
-        out.x1 = std::min(kTileSize, clampTile(std::floor(maxX - 0.5f)) + 1);
-        out.y1 = std::min(kTileSize, clampTile(std::floor(maxY - 0.5f)) + 1);
+        // Sample points inside [min, max].
+        auto clampTile = [](float v) { return static_cast<int>(std::clamp(v, -1.0f, float{kTileSide + 1})); };
+        out.x0 = std::max(0, clampTile(std::ceil(minX - kSampleOffset)));
+        out.y0 = std::max(0, clampTile(std::ceil(minY - kSampleOffset)));
+        out.x1 = std::min(kTileSide, clampTile(std::floor(maxX - kSampleOffset)) + 1);
+        out.y1 = std::min(kTileSide, clampTile(std::floor(maxY - kSampleOffset)) + 1);
         if (out.x0 >= out.x1 || out.y0 >= out.y1) return false;
         // Edge i runs from vertex i to vertex i+1; the inside is positive.
         const float sign = det > 0 ? 1.0f : -1.0f;
         for (int i = 0; i < 3; ++i) {
-            const Point& a = p[i];
-            const Point& b = p[(i + 1) % 3];
+            const ScreenPoint& a = p[i];
+            const ScreenPoint& b = p[(i + 1) % 3];
             Plane& e = out.edge[i];
             e.a = -(b.y - a.y) * sign;
             e.b = (b.x - a.x) * sign;
             e.c = -(e.a * a.x + e.b * a.y);
             // A top edge (horizontal, the inside below) or a left edge (the
-            // inside to its right) owns the pixel centres on it.
+            // inside to its right) owns the sample points on it.
             const bool topLeft = e.a > 0.0f || (e.a == 0.0f && e.b > 0.0f);
             out.threshold[i] = topLeft ? 0.0f : std::numeric_limits<float>::min();
         }
@@ -90,8 +90,16 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
 
     const float w[3] = {t.v[0].z, t.v[1].z, t.v[2].z};
     out.invW = planeThrough(p, w, det);
-    out.flat = !isp_word::gouraud(isp);
     const unsigned sets = t.words.twoVolumes ? 2 : 1;
+    // Gouraud shading of three equal colours is flat shading, without the
+    // colours' planes to evaluate at every pixel.
+    const bool offsetUsed = isp_word::textured(isp) && isp_word::offset(isp);
+    bool uniform = true;
+    for (unsigned set = 0; set < sets; ++set)
+        for (int i = 0; i < 2; ++i)
+            uniform = uniform && t.v[i].base[set] == t.v[2].base[set] &&
+                      (!offsetUsed || t.v[i].offset[set] == t.v[2].offset[set]);
+    out.flat = !isp_word::gouraud(isp) || uniform;
     for (unsigned set = 0; set < sets; ++set) {
         // A flat polygon takes the colours of its last vertex.
         out.flatBase[set] = t.v[2].base[set];
@@ -102,8 +110,8 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
             values[AttrU][i] = v.u[set] * w[i];
             values[AttrV][i] = v.v[set] * w[i];
             for (unsigned c = 0; c < 4; ++c) {
-                values[AttrBaseA + c][i] = channel(v.base[set], 24 - 8 * c) * w[i];
-                values[AttrOffsetA + c][i] = channel(v.offset[set], 24 - 8 * c) * w[i];
+                values[AttrBaseA + c][i] = colourChannel(v.base[set], 24 - 8 * c) * w[i];
+                values[AttrOffsetA + c][i] = colourChannel(v.offset[set], 24 - 8 * c) * w[i];
             }
         }
         const unsigned count = out.flat ? AttrBaseA : kAttributes;

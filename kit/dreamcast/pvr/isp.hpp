@@ -6,6 +6,8 @@
 // the eight modes of the ISP word's bits 31 to 29.
 #include "dreamcast/pvr/render_lists.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -13,8 +15,13 @@ namespace dm::dreamcast {
 
 class Texture;
 
-inline constexpr int kTileSize = 32;
-inline constexpr int kTilePixels = kTileSize * kTileSize;
+inline constexpr int kTileSide = 32;
+/// Where in a pixel the chip samples coverage, depth and the attributes: at
+/// its top left corner, the integer coordinates (a quad from x = 0 with u
+/// = 0 there reads texel 0 at pixel 0; KOS's framebuffer-as-texture
+/// example counts on it).
+inline constexpr float kSampleOffset = 0.0f;
+inline constexpr int kTilePixels = kTileSide * kTileSide;
 
 /// A value over the screen as a x + b y + c, in tile coordinates.
 struct Plane {
@@ -38,6 +45,10 @@ struct TriangleSetup {
     std::uint32_t flatBase[2] = {0, 0}, flatOffset[2] = {0, 0};
     Plane attr[2][kAttributes];
     const Texture* texture[2] = {nullptr, nullptr};
+    /// Set when every pixel of a set has one colour (flat, untextured,
+    /// neither fogged nor clamped): the TSP's answer, worked out once.
+    bool constant[2] = {false, false};
+    std::uint32_t constantColour[2] = {0, 0};
 
     bool covers(float px, float py) const {
         return edge[0].at(px, py) >= threshold[0] && edge[1].at(px, py) >= threshold[1] &&
@@ -74,22 +85,84 @@ inline bool depthPasses(unsigned mode, float z, float stored) {
     }
 }
 
+/// The pixels of row `y` the triangle covers, [first, last), solved from
+/// the edges: a sample point exactly on an edge belongs to the triangle
+/// only if the edge is a top or left one.
+inline bool rowSpan(const TriangleSetup& s, int y, int& first, int& last) {
+    const float py = static_cast<float>(y) + kSampleOffset;
+    float lo = static_cast<float>(s.x0), hi = static_cast<float>(s.x1);
+    for (int i = 0; i < 3; ++i) {
+        const Plane& e = s.edge[i];
+        const float k = e.b * py + e.c;
+        if (e.a == 0.0f) {
+            if (k < s.threshold[i]) return false;
+            continue;
+        }
+        // Where the edge crosses the row, as a pixel index (sampled at x + kSampleOffset).
+        const float cross = -k / e.a - kSampleOffset; // divided, not multiplied by 1/a: exact on whole pixels
+        const bool owns = s.threshold[i] == 0.0f;
+        if (e.a > 0.0f) lo = std::max(lo, owns ? std::ceil(cross) : std::floor(cross) + 1.0f);
+        else hi = std::min(hi, owns ? std::floor(cross) + 1.0f : std::ceil(cross));
+    }
+    if (!(lo < hi)) return false;
+    first = static_cast<int>(lo);
+    last = static_cast<int>(hi);
+    return true;
+}
+
+/// Walks the triangle's pixels through the depth test `passes(z, stored)`
+/// alone, writing its tag (and its depth unless `write` is false) where it
+/// passes: the opaque list's inner loop.
+template <class Passes>
+inline void depthAndTag(const TriangleSetup& s, float* depth, std::uint32_t* tag, std::uint32_t id, bool write,
+                        Passes passes) {
+    for (int y = s.y0; y < s.y1; ++y) {
+        int first, last;
+        if (!rowSpan(s, y, first, last)) continue;
+        const float dz = s.invW.a;
+        float z = s.invW.at(static_cast<float>(first) + kSampleOffset, static_cast<float>(y) + kSampleOffset);
+        float* d = depth + y * kTileSide;
+        std::uint32_t* t = tag + y * kTileSide;
+        // Without branches, so that the compiler can take several pixels a step.
+        if (write) {
+            for (int x = first; x < last; ++x) {
+                const float zx = z + dz * static_cast<float>(x - first);
+                const bool pass = passes(zx, d[x]);
+                d[x] = pass ? zx : d[x];
+                t[x] = pass ? id : t[x];
+            }
+        } else {
+            for (int x = first; x < last; ++x) {
+                const float zx = z + dz * static_cast<float>(x - first);
+                t[x] = passes(zx, d[x]) ? id : t[x];
+            }
+        }
+    }
+}
+
+/// The same for the depth mode `mode`, each mode its own loop.
+inline void depthAndTag(const TriangleSetup& s, unsigned mode, float* depth, std::uint32_t* tag, std::uint32_t id,
+                        bool write) {
+    switch (mode & 7u) {
+    case 0: return;
+    case 1: return depthAndTag(s, depth, tag, id, write, [](float z, float d) { return z < d; });
+    case 2: return depthAndTag(s, depth, tag, id, write, [](float z, float d) { return z == d; });
+    case 3: return depthAndTag(s, depth, tag, id, write, [](float z, float d) { return z <= d; });
+    case 4: return depthAndTag(s, depth, tag, id, write, [](float z, float d) { return z > d; });
+    case 5: return depthAndTag(s, depth, tag, id, write, [](float z, float d) { return z != d; });
+    case 6: return depthAndTag(s, depth, tag, id, write, [](float z, float d) { return z >= d; });
+    default: return depthAndTag(s, depth, tag, id, write, [](float, float) { return true; });
+    }
+}
+
 /// Calls `pixel(index, x, y, z)` for each tile pixel the set-up triangle
-/// covers (index = y * 32 + x; the sample point is the pixel's centre).
+/// covers (index = y * 32 + x).
 template <class Pixel> inline void rasterize(const TriangleSetup& s, Pixel&& pixel) {
     for (int y = s.y0; y < s.y1; ++y) {
-        const float py = static_cast<float>(y) + 0.5f;
-        float px = static_cast<float>(s.x0) + 0.5f;
-        float e0 = s.edge[0].at(px, py), e1 = s.edge[1].at(px, py), e2 = s.edge[2].at(px, py);
-        float z = s.invW.at(px, py);
-        for (int x = s.x0; x < s.x1; ++x) {
-            if (e0 >= s.threshold[0] && e1 >= s.threshold[1] && e2 >= s.threshold[2])
-                pixel(y * kTileSize + x, x, y, z);
-            e0 += s.edge[0].a;
-            e1 += s.edge[1].a;
-            e2 += s.edge[2].a;
-            z += s.invW.a;
-        }
+        int first, last;
+        if (!rowSpan(s, y, first, last)) continue;
+        float z = s.invW.at(static_cast<float>(first) + kSampleOffset, static_cast<float>(y) + kSampleOffset);
+        for (int x = first; x < last; ++x, z += s.invW.a) pixel(y * kTileSide + x, x, y, z);
     }
 }
 

@@ -12,6 +12,7 @@ constexpr std::uint32_t kRevision = 0x004;
 constexpr std::uint32_t kStartRender = 0x014;
 constexpr std::uint32_t kSpgStatus = 0x10C;
 constexpr std::uint32_t kYuvTexBase = 0x148;
+constexpr std::uint32_t kYuvTexCtrl = 0x14C;
 constexpr std::uint32_t kYuvTexCount = 0x150; // the YUV converter keeps it
 
 /// What the chip answers for its ID and revision.
@@ -112,7 +113,7 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
         else if (offset == TileAccelerator::kListContinue) ta_->listContinue();
     }
     if (changed && setsTiming(offset)) restartTiming();
-    if (offset == kYuvTexBase && listeners_.yuvBaseWritten) listeners_.yuvBaseWritten();
+    if ((offset == kYuvTexBase || offset == kYuvTexCtrl) && listeners_.yuvSetUp) listeners_.yuvSetUp();
 }
 
 } // namespace dm::dreamcast

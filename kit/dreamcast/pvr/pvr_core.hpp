@@ -25,10 +25,10 @@ public:
     struct Listeners {
         std::function<void()> vblankIn;  ///< after the ASIC's event is raised
         std::function<void()> vblankOut;
+        std::function<void()> yuvSetUp; ///< TA_YUV_TEX_BASE or TA_YUV_TEX_CTRL (0x148, 0x14C) was written
         /// On a write to STARTRENDER, before the render-done events are
         /// scheduled: the renderer draws the scene the registers name.
-        std::function<void()> startRender;
-        std::function<void()> yuvBaseWritten; ///< TA_YUV_TEX_BASE (0x148) was written
+        std::function<void()> startRender = {};
     };
 
     PvrCore(Scheduler& scheduler, SystemAsic& asic, Listeners listeners);

@@ -8,17 +8,17 @@
 namespace dm::dreamcast {
 namespace {
 
-float bitsAsFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+float floatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 /// A list pointer's empty bit, and its address bits.
-constexpr std::uint32_t kListEmpty = 0x80000000u;
-constexpr std::uint32_t kListAddress = 0x00FFFFFCu;
+constexpr std::uint32_t kListPointerEmpty = 0x80000000u;
+constexpr std::uint32_t kListPointerAddress = 0x00FFFFFCu;
 
 /// Object list entry kinds, by bits 31 to 29.
-constexpr unsigned kTriangleArray = 4, kQuadArray = 5, kReserved = 6, kLink = 7;
+constexpr unsigned kEntryTriangleArray = 4, kEntryQuadArray = 5, kEntryReserved = 6, kEntryLink = 7;
 
 /// Words per vertex a polygon's ISP word asks for past x, y and z, in one set.
-unsigned attributeWords(std::uint32_t isp) {
+unsigned vertexAttributeWords(std::uint32_t isp) {
     if (!isp_word::textured(isp)) return 1;
     return (isp_word::uv16(isp) ? 1u : 2u) + 1u + (isp_word::offset(isp) ? 1u : 0u);
 }
@@ -27,7 +27,7 @@ unsigned attributeWords(std::uint32_t isp) {
 
 void ObjectListReader::begin(const RenderRegisters& registers) {
     paramBase_ = registers.paramBase & 0x00F00000u;
-    regionBase_ = registers.regionBase & kListAddress;
+    regionBase_ = registers.regionBase & kListPointerAddress;
     cheapShadow_ = (registers.fpuShadScale >> 8) & 1u;
     sixWordRegions_ = (registers.fpuParamCfg >> 21) & 1u;
 }
@@ -55,16 +55,16 @@ bool ObjectListReader::region(unsigned index, Region& out) {
     out.last = (control >> 31) & 1u;
     for (unsigned list = 0; list + 1 < words; ++list) {
         const std::uint32_t pointer = word(at + 4 * (list + 1));
-        out.lists[list] = (pointer & kListEmpty) ? Region::kEmpty : (pointer & kListAddress);
+        out.lists[list] = (pointer & kListPointerEmpty) ? Region::kEmpty : (pointer & kListPointerAddress);
     }
     return true;
 }
 
 void ObjectListReader::readVertex(std::uint32_t address, const PolygonWords& words, unsigned skip,
                                   Vertex& v) const {
-    v.x = bitsAsFloat(word(address));
-    v.y = bitsAsFloat(word(address + 4));
-    v.z = bitsAsFloat(word(address + 8));
+    v.x = floatFromBits(word(address));
+    v.y = floatFromBits(word(address + 4));
+    v.z = floatFromBits(word(address + 8));
     const std::uint32_t isp = words.isp;
     const unsigned sets = words.twoVolumes ? 2 : 1;
     for (unsigned set = 0; set < sets; ++set) {
@@ -81,11 +81,11 @@ void ObjectListReader::readVertex(std::uint32_t address, const PolygonWords& wor
         if (isp_word::textured(isp)) {
             if (isp_word::uv16(isp)) {
                 const std::uint32_t uv = next();
-                v.u[set] = bitsAsFloat(uv & 0xFFFF0000u);
-                v.v[set] = bitsAsFloat(uv << 16);
+                v.u[set] = floatFromBits(uv & 0xFFFF0000u);
+                v.v[set] = floatFromBits(uv << 16);
             } else {
-                v.u[set] = bitsAsFloat(next());
-                v.v[set] = bitsAsFloat(next());
+                v.u[set] = floatFromBits(next());
+                v.v[set] = floatFromBits(next());
             }
         }
         v.base[set] = next();
@@ -117,7 +117,7 @@ bool ObjectListReader::polygon(std::uint32_t address, unsigned skip, bool shadow
         words.tsp[1] = word(address + 12);
         words.tcw[1] = word(address + 16);
     }
-    if (skip < attributeWords(words.isp))
+    if (skip < vertexAttributeWords(words.isp))
         log_.once(RenderFault::ShortVertex, "a vertex's skip is too small for the attributes its polygon asks for");
     for (unsigned i = 0; i < count; ++i) readVertex(address + 4 * (header + stride * i), words, skip, vertices[i]);
     return true;
@@ -174,8 +174,10 @@ void ObjectListReader::array(std::uint32_t entry, bool quads, std::vector<Triang
 
 void ObjectListReader::read(std::uint32_t pointer, std::vector<Triangle>& out) {
     if (pointer == Region::kEmpty) return;
-    std::uint32_t at = pointer & kListAddress;
+    std::uint32_t at = pointer & kListPointerAddress;
+    const std::size_t first = out.size();
     for (unsigned n = 0; n < kMostEntries; ++n) {
+        if (out.size() - first >= kMostTriangles) break;
         if (at + 4 > kVramSize) {
             log_.once(RenderFault::ParamPastVram, "an object list runs past the end of video RAM");
             return;
@@ -187,19 +189,20 @@ void ObjectListReader::read(std::uint32_t pointer, std::vector<Triangle>& out) {
             continue;
         }
         switch (entry >> 29) {
-        case kTriangleArray: array(entry, false, out); break;
-        case kQuadArray: array(entry, true, out); break;
-        case kLink:
+        case kEntryTriangleArray: array(entry, false, out); break;
+        case kEntryQuadArray: array(entry, true, out); break;
+        case kEntryLink:
             if ((entry >> 28) & 1u) return; // end of list
-            at = entry & kListAddress;
+            at = entry & kListPointerAddress;
             break;
-        case kReserved:
+        case kEntryReserved:
         default:
             log_.once(RenderFault::ReservedEntry, "an object list holds an entry of the reserved kind");
             return;
         }
     }
-    log_.once(RenderFault::ListNeverEnds, "an object list does not end (a link loop?); drawn in part");
+    log_.once(RenderFault::ListNeverEnds,
+              "an object list does not end (a link loop?) or holds more than a tile could need; drawn in part");
 }
 
 } // namespace dm::dreamcast

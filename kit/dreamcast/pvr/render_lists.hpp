@@ -11,6 +11,7 @@
 #include "dreamcast/pvr/render_log.hpp"
 #include "dreamcast/pvr/render_registers.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,8 @@ class ObjectListReader {
 public:
     /// The most entries one object list may have before it is taken for a loop.
     static constexpr unsigned kMostEntries = 1u << 16;
+    /// The most triangles one object list may hand one tile.
+    static constexpr std::size_t kMostTriangles = std::size_t{1} << 16;
     /// The most region array entries.
     static constexpr unsigned kMostRegions = 64u * 64u * 4u;
 

@@ -10,18 +10,19 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <unordered_map>
 #include <vector>
 
 namespace dm::dreamcast {
 namespace {
 
-constexpr std::uint32_t kNoTag = 0xFFFFFFFFu;
-constexpr std::uint32_t kBackgroundTag = 0xFFFFFFFEu;
+constexpr std::uint32_t kTagNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kTagBackground = 0xFFFFFFFEu;
 /// Translucent layers the sorter holds for one tile, and for one pixel.
 constexpr unsigned kMostFragments = kTilePixels * 16;
 constexpr unsigned kMostLayers = 64;
 
-float pixelCentre(int v) { return static_cast<float>(v) + 0.5f; }
+float samplePointOf(int v) { return static_cast<float>(v) + kSampleOffset; }
 
 } // namespace
 
@@ -37,6 +38,7 @@ struct Renderer::State {
     FramebufferWriter writer;
     TextureCache textures;
     TextureRegisters textureRegisters;
+    std::unordered_map<std::uint64_t, const Texture*> texturesThisRender;
     Counts counts;
 
     // The tile's buffers.
@@ -67,14 +69,21 @@ struct Renderer::State {
 
     void render(const RenderRegisters& r);
     bool setup(const Triangle& t, int ox, int oy, bool background, TriangleSetup& s);
+    const Texture* texture(std::uint32_t tcw, std::uint32_t tsp);
     void drawRegion(const Region& region, const TspContext& tsp);
     void drawOpaque(std::uint32_t list, int ox, int oy);
     void drawPunchThrough(std::uint32_t list, int ox, int oy, const TspContext& tsp);
     void readVolumes(std::uint32_t list, int ox, int oy, std::vector<VolumeTriangle>& out);
     void resolveOpaque(const TspContext& tsp);
     void drawTranslucent(std::uint32_t list, int ox, int oy, bool preSort, const TspContext& tsp);
-    std::uint32_t colourOf(const TriangleSetup& s, int x, int y, float z, const std::vector<VolumeTriangle>& volumes,
-                           const TspContext& tsp) const;
+    /// A pixel's colour, of the parameter set the modifier volumes pick,
+    /// and that set's TSP word (its blend factors).
+    struct Shaded {
+        std::uint32_t colour;
+        std::uint32_t tsp;
+    };
+    Shaded colourOf(const TriangleSetup& s, int x, int y, float z, const std::vector<VolumeTriangle>& volumes,
+                    const TspContext& tsp) const;
     void blendInto(std::uint32_t index, std::uint32_t colour, std::uint32_t tspWord);
 };
 
@@ -94,6 +103,7 @@ void Renderer::State::render(const RenderRegisters& r) {
     writer.begin(r);
     textureRegisters = {r.textControl, r.palRamCtrl, r.palette.data()};
     textures.beginRender();
+    texturesThisRender.clear();
     const TspContext tsp(r, &textures);
     cullValue = std::bit_cast<float>(r.fpuCullVal);
     backgroundDepth = std::bit_cast<float>(r.ispBackgndD);
@@ -112,36 +122,54 @@ void Renderer::State::render(const RenderRegisters& r) {
         drawRegion(region, tsp);
         if (region.last) return;
     }
-    log.once(RenderFault::RegionArrayTooLong, "the region array has no last region; drawn up to a screen's worth");
+    log.once(RenderFault::RegionArrayTooLong, "the region array has no last region; its first 16384 entries drawn");
 }
 
 /// Sets a triangle up for the tile and finds the textures its sets name.
 bool Renderer::State::setup(const Triangle& t, int ox, int oy, bool isBackground, TriangleSetup& s) {
     if (!setupTriangle(t, ox, oy, cullValue, isBackground, s)) return false;
     ++counts.triangles;
+    for (unsigned set = 0; set < 2; ++set) {
+        const std::uint32_t tsp = s.words.tsp[set];
+        s.constant[set] = s.flat && !isp_word::textured(s.words.isp) && tsp_word::fog(tsp) == FogNone &&
+                          !tsp_word::colourClamp(tsp);
+        if (s.constant[set])
+            s.constantColour[set] = s.flatBase[set] | (tsp_word::useAlpha(tsp) ? 0u : 0xFF000000u);
+    }
     if (isp_word::textured(s.words.isp)) {
-        s.texture[0] = &textures.get(s.words.tcw[0], s.words.tsp[0], textureRegisters);
-        s.texture[1] = s.words.twoVolumes ? &textures.get(s.words.tcw[1], s.words.tsp[1], textureRegisters)
-                                          : s.texture[0];
+        s.texture[0] = texture(s.words.tcw[0], s.words.tsp[0]);
+        s.texture[1] = s.words.twoVolumes ? texture(s.words.tcw[1], s.words.tsp[1]) : s.texture[0];
     }
     return true;
 }
 
+// A texture is looked up once a render: the tiles this render writes may
+// lie over textures it samples (a framebuffer drawn as a texture), and
+// those are not decoded again for every tile.
+const Texture* Renderer::State::texture(std::uint32_t tcw, std::uint32_t tsp) {
+    const std::uint64_t key = (std::uint64_t{tcw} << 32) | tsp;
+    const auto found = texturesThisRender.find(key);
+    if (found != texturesThisRender.end()) return found->second;
+    const Texture* t = &textures.get(tcw, tsp, textureRegisters);
+    texturesThisRender.emplace(key, t);
+    return t;
+}
+
 void Renderer::State::drawRegion(const Region& region, const TspContext& tsp) {
     ++counts.tiles;
-    const int ox = static_cast<int>(region.tileX) * kTileSize, oy = static_cast<int>(region.tileY) * kTileSize;
+    const int ox = static_cast<int>(region.tileX) * kTileSide, oy = static_cast<int>(region.tileY) * kTileSide;
     if (region.zKeep) {
-        tag.fill(kNoTag);
+        tag.fill(kTagNone);
     } else {
         depth.fill(backgroundDepth);
-        tag.fill(kBackgroundTag);
+        tag.fill(kTagBackground);
         backgroundReady = backgroundValid && setup(backgroundTriangle, ox, oy, true, background);
     }
     opaque.clear();
     drawOpaque(region.lists[Region::Opaque], ox, oy);
-    drawPunchThrough(region.lists[Region::PunchThrough], ox, oy, tsp);
     readVolumes(region.lists[Region::OpaqueModifier], ox, oy, opaqueVolumes);
     resolveOpaque(tsp);
+    drawPunchThrough(region.lists[Region::PunchThrough], ox, oy, tsp);
     readVolumes(region.lists[Region::TranslucentModifier], ox, oy, translucentVolumes);
     drawTranslucent(region.lists[Region::Translucent], ox, oy, region.preSort || preSortAll, tsp);
     if (!region.noWriteOut) writer.writeTile(region.tileX, region.tileY, primary.data());
@@ -156,37 +184,32 @@ void Renderer::State::drawOpaque(std::uint32_t list, int ox, int oy) {
             opaque.pop_back();
             continue;
         }
-        const std::uint32_t id = static_cast<std::uint32_t>(opaque.size() - 1);
-        const unsigned mode = isp_word::depthMode(s.words.isp);
-        const bool write = !isp_word::zWriteDisable(s.words.isp);
-        rasterize(s, [&](int i, int, int, float z) {
-            if (!depthPasses(mode, z, depth[i])) return;
-            if (write) depth[i] = z;
-            tag[i] = id;
-        });
+        depthAndTag(s, isp_word::depthMode(s.words.isp), depth.data(), tag.data(),
+                    static_cast<std::uint32_t>(opaque.size() - 1), !isp_word::zWriteDisable(s.words.isp));
     }
 }
 
-// Punch-through pixels pass the depth test and then the alpha test
-// (alpha at least PT_ALPHA_REF) before they land in the tag buffer.
+// Punch-through polygons come after the opaque ones are shaded, in list
+// order: a pixel that passes the depth test (always "greater or equal",
+// whatever the ISP word says: KOS's bump map example lays its bricks at
+// the depth of the bump map below) and then the alpha test (alpha at least
+// PT_ALPHA_REF) is blended into the tile by the polygon's factors
+// (KOS's bump map example multiplies the bricks by the bump intensity
+// drawn below them) and writes its depth.
 void Renderer::State::drawPunchThrough(std::uint32_t list, int ox, int oy, const TspContext& tsp) {
     triangles.clear();
     reader.read(list, triangles);
     const std::uint32_t reference = registers->ptAlphaRef & 0xFFu;
+    TriangleSetup s;
     for (const Triangle& t : triangles) {
-        TriangleSetup& s = opaque.emplace_back();
-        if (!setup(t, ox, oy, false, s)) {
-            opaque.pop_back();
-            continue;
-        }
-        const std::uint32_t id = static_cast<std::uint32_t>(opaque.size() - 1);
-        const unsigned mode = isp_word::depthMode(s.words.isp);
+        if (!setup(t, ox, oy, false, s)) continue;
         const bool write = !isp_word::zWriteDisable(s.words.isp);
         rasterize(s, [&](int i, int x, int y, float z) {
-            if (!depthPasses(mode, z, depth[i])) return;
-            if ((shadePixel(tsp, s, 0, pixelCentre(x), pixelCentre(y)) >> 24) < reference) return;
+            if (!(z >= depth[i])) return;
+            const Shaded shaded = colourOf(s, x, y, z, opaqueVolumes, tsp);
+            if ((shaded.colour >> 24) < reference) return;
             if (write) depth[i] = z;
-            tag[i] = id;
+            blendInto(static_cast<std::uint32_t>(i), shaded.colour, shaded.tsp);
         });
     }
 }
@@ -208,8 +231,8 @@ void Renderer::State::readVolumes(std::uint32_t list, int ox, int oy, std::vecto
 /// cast: a volume encloses it when an odd number of its faces lie in front;
 /// an inclusion volume shadows what it encloses, an exclusion volume what
 /// it does not.
-static bool shadowed(const std::vector<VolumeTriangle>& volumes, int x, int y, float z) {
-    const float px = pixelCentre(x), py = pixelCentre(y);
+static bool shadowedByVolumes(const std::vector<VolumeTriangle>& volumes, int x, int y, float z) {
+    const float px = samplePointOf(x), py = samplePointOf(y);
     bool inside = false, shadow = false;
     for (const VolumeTriangle& v : volumes) {
         if (v.covers && v.setup.covers(px, py) && v.setup.invW.at(px, py) > z) inside = !inside;
@@ -221,23 +244,26 @@ static bool shadowed(const std::vector<VolumeTriangle>& volumes, int x, int y, f
     return shadow;
 }
 
-std::uint32_t Renderer::State::colourOf(const TriangleSetup& s, int x, int y, float z,
-                                        const std::vector<VolumeTriangle>& volumes, const TspContext& tsp) const {
-    const bool inShadow = s.words.shadow && !volumes.empty() && shadowed(volumes, x, y, z);
+Renderer::State::Shaded Renderer::State::colourOf(const TriangleSetup& s, int x, int y, float z,
+                                                  const std::vector<VolumeTriangle>& volumes,
+                                                  const TspContext& tsp) const {
+    const bool inShadow = s.words.shadow && !volumes.empty() && shadowedByVolumes(volumes, x, y, z);
     if (inShadow && !s.words.twoVolumes)
-        return scaleIntensity(shadePixel(tsp, s, 0, pixelCentre(x), pixelCentre(y)), registers->fpuShadScale);
-    return shadePixel(tsp, s, inShadow ? 1 : 0, pixelCentre(x), pixelCentre(y));
+        return {scaleIntensity(shadePixel(tsp, s, 0, samplePointOf(x), samplePointOf(y)), registers->fpuShadScale),
+                s.words.tsp[0]};
+    const unsigned set = inShadow ? 1 : 0;
+    return {shadePixel(tsp, s, set, samplePointOf(x), samplePointOf(y)), s.words.tsp[set]};
 }
 
 void Renderer::State::resolveOpaque(const TspContext& tsp) {
     for (int i = 0; i < kTilePixels; ++i) {
         const std::uint32_t id = tag[i];
-        if (id == kNoTag) continue;
-        const int x = i % kTileSize, y = i / kTileSize;
-        if (id == kBackgroundTag) {
-            primary[i] = backgroundReady ? colourOf(background, x, y, depth[i], opaqueVolumes, tsp) : 0;
+        if (id == kTagNone) continue;
+        const int x = i % kTileSide, y = i / kTileSide;
+        if (id == kTagBackground) {
+            primary[i] = backgroundReady ? colourOf(background, x, y, depth[i], opaqueVolumes, tsp).colour : 0;
         } else {
-            primary[i] = colourOf(opaque[id], x, y, depth[i], opaqueVolumes, tsp);
+            primary[i] = colourOf(opaque[id], x, y, depth[i], opaqueVolumes, tsp).colour;
         }
     }
 }
@@ -268,8 +294,8 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
             rasterize(s, [&](int i, int x, int y, float z) {
                 if (!depthPasses(mode, z, depth[i])) return;
                 if (write) depth[i] = z;
-                blendInto(static_cast<std::uint32_t>(i), colourOf(s, x, y, z, translucentVolumes, tsp),
-                          s.words.tsp[0]);
+                const Shaded shaded = colourOf(s, x, y, z, translucentVolumes, tsp);
+                blendInto(static_cast<std::uint32_t>(i), shaded.colour, shaded.tsp);
             });
         }
         return;
@@ -277,7 +303,7 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
     // Sorted per pixel: every layer in front of the opaque depth is kept,
     // then each pixel's layers are blended from the farthest (least 1/w) to
     // the nearest, layers at one depth in list order.
-    firstFragment.fill(kNoTag);
+    firstFragment.fill(kTagNone);
     std::uint32_t used = 0;
     for (std::uint32_t id = 0; id < translucent.size(); ++id) {
         rasterize(translucent[id], [&](int i, int, int, float z) {
@@ -300,7 +326,7 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
     Layer layers[kMostLayers];
     for (int i = 0; i < kTilePixels; ++i) {
         unsigned count = 0;
-        for (std::uint32_t f = firstFragment[i]; f != kNoTag && count < kMostLayers; f = fragmentNext[f])
+        for (std::uint32_t f = firstFragment[i]; f != kTagNone && count < kMostLayers; f = fragmentNext[f])
             layers[count++] = {fragmentDepth[f], fragmentPolygon[f]};
         if (count == 0) continue;
         // The list holds them newest first; an insertion sort by depth, then polygon order.
@@ -312,11 +338,11 @@ void Renderer::State::drawTranslucent(std::uint32_t list, int ox, int oy, bool p
                 layers[b] = layers[b - 1];
             layers[b] = l;
         }
-        const int x = i % kTileSize, y = i / kTileSize;
+        const int x = i % kTileSide, y = i / kTileSide;
         for (unsigned k = 0; k < count; ++k) {
             const TriangleSetup& s = translucent[layers[k].polygon];
-            blendInto(static_cast<std::uint32_t>(i), colourOf(s, x, y, layers[k].z, translucentVolumes, tsp),
-                      s.words.tsp[0]);
+            const Shaded shaded = colourOf(s, x, y, layers[k].z, translucentVolumes, tsp);
+            blendInto(static_cast<std::uint32_t>(i), shaded.colour, shaded.tsp);
         }
     }
 }

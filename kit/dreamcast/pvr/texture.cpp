@@ -3,6 +3,7 @@
 #include "dreamcast/pvr/texture_decode.hpp"
 #include "dreamcast/pvr/texture_sampler.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "dreamcast/register_file.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,10 @@ namespace {
 
 /// The TSP word's size bits.
 constexpr std::uint32_t kTspSizeBits = 0x3Fu;
+/// Offsets in the graphics chip's registers.
+constexpr std::uint32_t kTextControl = 0x0E4;
+constexpr std::uint32_t kPaletteControl = 0x108;
+constexpr std::uint32_t kPaletteRam = 0x1000;
 
 std::uint32_t texturePageOf(std::uint32_t offset) { return (offset & kVramMask) >> VideoRam::kPageBits; }
 
@@ -110,6 +115,11 @@ struct TextureCache::State {
         lastKey = ~std::uint64_t{0};
     }
 };
+
+TextureRegisters textureRegistersOf(const RegisterFile& pvr, std::array<std::uint32_t, 1024>& palette) {
+    for (std::uint32_t i = 0; i < palette.size(); ++i) palette[i] = pvr.word(kPaletteRam + 4 * i);
+    return {pvr.word(kTextControl), pvr.word(kPaletteControl), palette.data()};
+}
 
 TextureCache::TextureCache(const VideoRam& vram) : state_(std::make_unique<State>(vram)) {}
 TextureCache::~TextureCache() = default;

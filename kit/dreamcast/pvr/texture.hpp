@@ -4,6 +4,7 @@
 // texels with every mip level, kept while the video RAM pages and palette
 // entries under them stay the same, and sampled as the chip's texture unit
 // filters them (point, bilinear, trilinear; clamp and flip per axis).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 namespace dm::dreamcast {
 
+class RegisterFile;
 class VideoRam;
 
 /// The registers texels depend on, as they stand when a render starts.
@@ -20,6 +22,10 @@ struct TextureRegisters {
     std::uint32_t paletteControl = 0;       ///< PAL_RAM_CTRL (0x005F8108): the palette entries' format
     const std::uint32_t* palette = nullptr; ///< the 1024 palette entries (0x005F9000..0x005F9FFC)
 };
+
+/// The texture registers of the graphics chip's register file `pvr`
+/// (PvrCore, at 0x005F8000) as they stand now, the palette copied into `palette`.
+TextureRegisters textureRegistersOf(const RegisterFile& pvr, std::array<std::uint32_t, 1024>& palette);
 
 /// One polygon's texture, decoded: every mip level it has.
 class Texture {
@@ -46,13 +52,15 @@ public:
     /// instruction word `tsp` name, decoded now or earlier and still fresh
     /// (video RAM under it unchanged, same palette). Never null: a texture
     /// past the end of video RAM reads what is there, wrapped, and is logged once.
+    /// A stale texture is decoded again in the same object, so a reference
+    /// stays good until the cache evicts it (see beginRender) or is cleared.
     const Texture& get(std::uint32_t tcw, std::uint32_t tsp, const TextureRegisters& registers);
 
     /// The filtered texel colour, 0xAARRGGBB, at (u, v) where 1.0 spans the
     /// texture's width or height; `tsp` gives the filter, clamp, flip and
     /// mipmap bias; `lod` is log2 of texels per pixel (0 at one texel per pixel).
     /// For a bump map it returns the raw bump texel (S in the high byte, R below)
-    /// in the low 16 bits, unfiltered.
+    /// in the low 16 bits, unfiltered. `texture` is one that get() returned.
     std::uint32_t sample(const Texture& texture, float u, float v, float lod, std::uint32_t tsp) const;
 
     /// Forgets everything (a new machine state).

@@ -16,16 +16,17 @@ constexpr std::uint32_t kStrided = 1u << 25;
 
 bool isPaletteFormat(TexelFormat format) { return format == TexelFormat::Palette4 || format == TexelFormat::Palette8; }
 
-/// Bits of video RAM per texel index: a VQ texture has one index byte per 4.
-unsigned bitsPerIndex(const TextureLayout& layout) {
-    if (layout.vq) return 2;
-    if (layout.format == TexelFormat::Palette4) return 4;
-    if (layout.format == TexelFormat::Palette8) return 8;
+/// Bits of video RAM per texel.
+unsigned bitsPerTexel(TexelFormat format) {
+    if (format == TexelFormat::Palette4) return 4;
+    if (format == TexelFormat::Palette8) return 8;
     return 16;
 }
 
-/// How a texel's raw value (16-bit colour, bump texel or palette index) is read.
-enum class TexelFetch { Half, Byte, Nibble, Vq };
+/// How a texel's raw value (16-bit colour, bump texel or palette index) is
+/// read: straight from video RAM, or from the VQ codebook entry its index
+/// byte names (64 bits: 4 16-bit texels, 8 palette bytes or 16 nibbles).
+enum class TexelFetch { Half, Byte, Nibble, VqHalf, VqByte, VqNibble };
 
 struct TexelSource {
     const std::uint8_t* vram;
@@ -39,13 +40,17 @@ struct TexelSource {
 };
 
 template <TexelFetch fetch>
-std::uint32_t fetchRawTexel(const TexelSource& source, std::uint32_t index, std::uint32_t vqMask) {
+std::uint32_t fetchRawTexel(const TexelSource& source, std::uint32_t index) {
     if constexpr (fetch == TexelFetch::Half) return source.half(index * 2);
     if constexpr (fetch == TexelFetch::Byte) return source.byte(index);
     if constexpr (fetch == TexelFetch::Nibble) return (source.byte(index >> 1) >> ((index & 1u) * 4)) & 15u;
-    if constexpr (fetch == TexelFetch::Vq) {
-        const std::uint32_t code = source.byte(kVqCodebookBytes + (index >> 2));
-        return source.half(code * 8 + (index & 3u) * 2) & vqMask;
+    if constexpr (fetch == TexelFetch::VqHalf) {
+        return source.half(source.byte(kVqCodebookBytes + (index >> 2)) * 8 + (index & 3u) * 2);
+    }
+    if constexpr (fetch == TexelFetch::VqByte) return source.byte(source.byte(kVqCodebookBytes + (index >> 3)) * 8 + (index & 7u));
+    if constexpr (fetch == TexelFetch::VqNibble) {
+        const std::uint32_t entry = source.byte(kVqCodebookBytes + (index >> 4)) * 8;
+        return (source.byte(entry + ((index & 15u) >> 1)) >> ((index & 1u) * 4)) & 15u;
     }
     return 0;
 }
@@ -53,7 +58,7 @@ std::uint32_t fetchRawTexel(const TexelSource& source, std::uint32_t index, std:
 /// Reads one level's raw texels, row by row, into `raw`.
 template <TexelFetch fetch>
 void readRawLevel(const TexelSource& source, const TextureLayout& layout, std::uint32_t start, unsigned width,
-               unsigned height, std::uint32_t vqMask, std::vector<std::uint32_t>& raw) {
+               unsigned height, std::vector<std::uint32_t>& raw) {
     raw.resize(std::size_t{width} * height);
     std::uint32_t* out = raw.data();
     if (layout.twiddled) {
@@ -64,34 +69,28 @@ void readRawLevel(const TexelSource& source, const TextureLayout& layout, std::u
             for (unsigned x = 0; x < width; ++x) {
                 const std::uint32_t square = ((x >> sideShift) + (y >> sideShift)) << (2 * sideShift);
                 const std::uint32_t index = start + square + ((spreadBits(x & (side - 1)) << 1) | ybits);
-                *out++ = fetchRawTexel<fetch>(source, index, vqMask);
+                *out++ = fetchRawTexel<fetch>(source, index);
             }
         }
         return;
     }
     for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            // A non-twiddled VQ texture's index bytes name its 2x2 blocks row by row.
-            const std::uint32_t index = fetch == TexelFetch::Vq
-                                            ? 4u * ((y >> 1) * (layout.stride >> 1) + (x >> 1)) + twiddle(x & 1u, y & 1u)
-                                            : y * layout.stride + x;
-            *out++ = fetchRawTexel<fetch>(source, index, vqMask);
-        }
+        for (unsigned x = 0; x < width; ++x) *out++ = fetchRawTexel<fetch>(source, y * layout.stride + x);
     }
 }
 
 void readRawTexels(const TexelSource& source, const TextureLayout& layout, std::uint32_t start, unsigned width, unsigned height,
              std::vector<std::uint32_t>& raw) {
-    if (layout.vq) {
-        const std::uint32_t mask = layout.format == TexelFormat::Palette4   ? 0x000Fu
-                                   : layout.format == TexelFormat::Palette8 ? 0x00FFu
-                                                                            : 0xFFFFu;
-        return readRawLevel<TexelFetch::Vq>(source, layout, start, width, height, mask, raw);
-    }
     switch (layout.format) {
-    case TexelFormat::Palette4: return readRawLevel<TexelFetch::Nibble>(source, layout, start, width, height, 0, raw);
-    case TexelFormat::Palette8: return readRawLevel<TexelFetch::Byte>(source, layout, start, width, height, 0, raw);
-    default: return readRawLevel<TexelFetch::Half>(source, layout, start, width, height, 0, raw);
+    case TexelFormat::Palette4:
+        if (layout.vq) return readRawLevel<TexelFetch::VqNibble>(source, layout, start, width, height, raw);
+        return readRawLevel<TexelFetch::Nibble>(source, layout, start, width, height, raw);
+    case TexelFormat::Palette8:
+        if (layout.vq) return readRawLevel<TexelFetch::VqByte>(source, layout, start, width, height, raw);
+        return readRawLevel<TexelFetch::Byte>(source, layout, start, width, height, raw);
+    default:
+        if (layout.vq) return readRawLevel<TexelFetch::VqHalf>(source, layout, start, width, height, raw);
+        return readRawLevel<TexelFetch::Half>(source, layout, start, width, height, raw);
     }
 }
 
@@ -180,15 +179,16 @@ TextureLayout textureLayout(std::uint32_t tcw, std::uint32_t tsp, std::uint32_t 
         layout.paletteEntries = 256;
     }
     // One past the last texel index read.
-    std::uint64_t end = 0;
-    if (layout.twiddled) {
-        end = (mipmapped ? mipLevelStart(layout.levels - 1) : 0u) + std::uint64_t{layout.width} * layout.height;
-    } else if (layout.vq) {
-        end = 4ull * ((layout.height / 2 - 1) * (layout.stride / 2) + layout.width / 2);
+    const std::uint64_t end = layout.twiddled ? (mipmapped ? mipLevelStart(layout.levels - 1) : 0u) +
+                                                    std::uint64_t{layout.width} * layout.height
+                                              : std::uint64_t{layout.stride} * (layout.height - 1) + layout.width;
+    const unsigned bits = bitsPerTexel(layout.format);
+    if (layout.vq) {
+        const unsigned perEntry = 64 / bits; // texels per index byte
+        layout.bytes = kVqCodebookBytes + static_cast<std::uint32_t>((end + perEntry - 1) / perEntry);
     } else {
-        end = std::uint64_t{layout.stride} * (layout.height - 1) + layout.width;
+        layout.bytes = static_cast<std::uint32_t>((end * bits + 7) / 8);
     }
-    layout.bytes = static_cast<std::uint32_t>((end * bitsPerIndex(layout) + 7) / 8) + (layout.vq ? kVqCodebookBytes : 0u);
     return layout;
 }
 

@@ -11,8 +11,10 @@
 // indices are unused), so a texel's byte is index * bits per texel / 8 from
 // the texture's address whatever the format: the 1x1 level of a 4 bpp
 // texture is the high nibble of byte 1. A VQ texture's 2 KiB codebook holds
-// 256 blocks of 2x2 16-bit texels (in twiddled order); one index byte follows
-// for every 4 texel indices.
+// 256 entries of 64 bits, each the texels of consecutive indices: 4 16-bit
+// texels (a 2x2 block when twiddled, 4 texels of a row when not), or 8
+// palette bytes, or 16 palette nibbles; the index bytes follow it, one per
+// entry's worth of texel indices.
 #include "dreamcast/pvr/texture.hpp"
 
 #include <array>

@@ -25,45 +25,49 @@ float boundedCoordinate(float s) {
     return std::clamp(s, -16777216.0f, 16777216.0f);
 }
 
+/// floor() of a bounded coordinate, without a call into the C library.
+int floorToInt(float s) {
+    const int i = static_cast<int>(s);
+    return s < static_cast<float>(i) ? i - 1 : i;
+}
+
 struct SampleAxis {
     unsigned shift;
     bool clamp;
     bool flip;
+    int wrap(int c) const { return wrapCoordinate(c, shift, clamp, flip); }
 };
 
-std::uint32_t texelAt(const DecodedTexture& texture, unsigned level, const SampleAxis& ax, const SampleAxis& ay, int x, int y) {
-    const std::uint32_t* texels = texture.texels(level);
-    const int wx = wrapCoordinate(x, ax.shift, ax.clamp, ax.flip);
-    const int wy = wrapCoordinate(y, ay.shift, ay.clamp, ay.flip);
-    return texels[(static_cast<std::uint32_t>(wy) << ax.shift) + static_cast<std::uint32_t>(wx)];
+SampleAxis axisU(const DecodedTexture::Level& level, std::uint32_t tsp) {
+    return {level.widthShift, (tsp & kTspClampU) != 0, (tsp & kTspFlipU) != 0};
+}
+SampleAxis axisV(const DecodedTexture::Level& level, std::uint32_t tsp) {
+    return {level.heightShift, (tsp & kTspClampV) != 0, (tsp & kTspFlipV) != 0};
 }
 
 std::uint32_t pointSample(const DecodedTexture& texture, unsigned level, float u, float v, std::uint32_t tsp) {
     const DecodedTexture::Level& l = texture.level(level);
-    const SampleAxis ax{l.widthShift, (tsp & kTspClampU) != 0, (tsp & kTspFlipU) != 0};
-    const SampleAxis ay{l.heightShift, (tsp & kTspClampV) != 0, (tsp & kTspFlipV) != 0};
-    const int x = static_cast<int>(std::floor(boundedCoordinate(u * static_cast<float>(l.width))));
-    const int y = static_cast<int>(std::floor(boundedCoordinate(v * static_cast<float>(l.height))));
-    return texelAt(texture, level, ax, ay, x, y);
+    const int x = axisU(l, tsp).wrap(floorToInt(boundedCoordinate(u * static_cast<float>(l.width))));
+    const int y = axisV(l, tsp).wrap(floorToInt(boundedCoordinate(v * static_cast<float>(l.height))));
+    return texture.texels(level)[(static_cast<std::uint32_t>(y) << l.widthShift) + static_cast<std::uint32_t>(x)];
 }
 
 /// Texel centres lie half a texel in from their corners.
 std::uint32_t bilinearSample(const DecodedTexture& texture, unsigned level, float u, float v, std::uint32_t tsp) {
     const DecodedTexture::Level& l = texture.level(level);
-    const SampleAxis ax{l.widthShift, (tsp & kTspClampU) != 0, (tsp & kTspFlipU) != 0};
-    const SampleAxis ay{l.heightShift, (tsp & kTspClampV) != 0, (tsp & kTspFlipV) != 0};
     const float s = boundedCoordinate(u * static_cast<float>(l.width) - 0.5f);
     const float t = boundedCoordinate(v * static_cast<float>(l.height) - 0.5f);
-    const float fs = std::floor(s);
-    const float ft = std::floor(t);
-    const int x = static_cast<int>(fs);
-    const int y = static_cast<int>(ft);
-    const auto wx = static_cast<std::uint32_t>((s - fs) * 256.0f);
-    const auto wy = static_cast<std::uint32_t>((t - ft) * 256.0f);
-    const std::uint32_t top = blendArgb(texelAt(texture, level, ax, ay, x, y), texelAt(texture, level, ax, ay, x + 1, y), wx);
-    const std::uint32_t bottom =
-        blendArgb(texelAt(texture, level, ax, ay, x, y + 1), texelAt(texture, level, ax, ay, x + 1, y + 1), wx);
-    return blendArgb(top, bottom, wy);
+    const int x = floorToInt(s);
+    const int y = floorToInt(t);
+    const auto wx = static_cast<std::uint32_t>((s - static_cast<float>(x)) * 256.0f);
+    const auto wy = static_cast<std::uint32_t>((t - static_cast<float>(y)) * 256.0f);
+    const SampleAxis au = axisU(l, tsp);
+    const SampleAxis av = axisV(l, tsp);
+    const auto x0 = static_cast<std::uint32_t>(au.wrap(x));
+    const auto x1 = static_cast<std::uint32_t>(au.wrap(x + 1));
+    const std::uint32_t* row0 = texture.texels(level) + (static_cast<std::uint32_t>(av.wrap(y)) << l.widthShift);
+    const std::uint32_t* row1 = texture.texels(level) + (static_cast<std::uint32_t>(av.wrap(y + 1)) << l.widthShift);
+    return blendArgb(blendArgb(row0[x0], row0[x1], wx), blendArgb(row1[x0], row1[x1], wx), wy);
 }
 
 } // namespace
@@ -79,8 +83,8 @@ float mipmapBias(std::uint32_t tsp) {
 
 unsigned mipLevelFor(const DecodedTexture& texture, float lod, std::uint32_t tsp) {
     if (texture.levels() <= 1) return 0;
-    const float at = std::floor(lod + mipmapBias(tsp) + 0.5f);
-    if (!(at > 0.0f)) return 0;
+    const float at = lod + mipmapBias(tsp) + 0.5f;
+    if (!(at >= 1.0f)) return 0; // a NaN too
     return static_cast<unsigned>(std::min(at, static_cast<float>(texture.levels() - 1)));
 }
 
@@ -92,8 +96,8 @@ std::uint32_t sampleTexture(const DecodedTexture& texture, float u, float v, flo
     const float top = static_cast<float>(texture.levels() - 1);
     float at = lod + mipmapBias(tsp);
     at = at == at ? std::clamp(at, 0.0f, top) : 0.0f;
-    const float lower = std::floor(at);
-    const auto level = static_cast<unsigned>(lower);
+    const auto level = static_cast<unsigned>(at);
+    const float lower = static_cast<float>(level);
     const std::uint32_t near = bilinearSample(texture, level, u, v, tsp);
     if (level + 1 >= texture.levels()) return near;
     const auto weight = static_cast<std::uint32_t>((at - lower) * 256.0f);

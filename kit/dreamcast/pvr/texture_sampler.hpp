@@ -24,9 +24,10 @@ float mipmapBias(std::uint32_t tsp);
 /// The mip level point and bilinear filtering read at `lod` (see TextureCache::sample).
 unsigned mipLevelFor(const DecodedTexture& texture, float lod, std::uint32_t tsp);
 
-/// TextureCache::sample for a decoded texture. Both trilinear passes blend
-/// the two nearest levels by the fraction of the level of detail between
-/// them (the chip's two passes together do the same).
+/// TextureCache::sample for a decoded texture. Either trilinear mode (pass
+/// A or B) gives the whole blend of the two nearest levels by the fraction
+/// of the level of detail between them; how the chip splits that blend
+/// between its two passes is not modelled.
 std::uint32_t sampleTexture(const DecodedTexture& texture, float u, float v, float lod, std::uint32_t tsp);
 
 /// `a` to `b` by weight/256 per 8-bit channel.

@@ -17,9 +17,11 @@ unsigned macroblockBytes(std::uint32_t control) { return (control & kInput422) ?
 void YuvConverter::write(unsigned bytes, std::uint32_t value) {
     for (unsigned i = 0; i < bytes; ++i) {
         input_[held_++] = static_cast<std::uint8_t>(value >> (8 * i));
-        // The format is read as each macroblock ends, so that TA_YUV_TEX_CTRL
-        // written after TA_YUV_TEX_BASE (as KallistiOS does) counts.
-        if (held_ == macroblockBytes(registers_.word(kTexCtrl))) {
+        // The format is read as each macroblock ends (a program may change
+        // it without setting up a new picture, through the register file's
+        // own window); one changed to YUV420 half way through a YUV422
+        // macroblock ends it.
+        if (held_ >= macroblockBytes(registers_.word(kTexCtrl))) {
             convert();
             held_ = 0;
         }
@@ -39,7 +41,7 @@ void YuvConverter::convert() {
     const std::uint32_t across = (control & 63u) + 1;
     const std::uint32_t down = ((control >> 8) & 63u) + 1;
     const bool yuv422 = (control & kInput422) != 0;
-    const std::uint32_t base = registers_.word(kTexBase) & kVramMask;
+    const std::uint32_t base = registers_.word(kTexBase) & 0x00FFFFF8u & kVramMask; // 8-byte steps
 
     // Where row 0 of this macroblock goes, and how far apart its rows are.
     std::uint32_t first = 0;

@@ -8,7 +8,8 @@
 // the picture's width and height in macroblocks less one, bit 16 each
 // macroblock a 16x16 texture of its own (one after the other, 512 bytes
 // apart) instead of one picture, bit 24 YUV422 input instead of YUV420;
-// TA_YUV_TEX_CNT (0x005F8150), the macroblocks done, read only.
+// TA_YUV_TEX_CNT (0x005F8150), the macroblocks done, read only. A write to
+// either of the first two starts a new picture.
 //
 // A YUV420 macroblock is 384 bytes: U 8x8 and V 8x8 (one sample for each
 // 2x2 pixels), then Y of the four 8x8 quarters (top left, top right,
@@ -40,7 +41,8 @@ public:
 
     /// `bytes` (1, 2 or 4, little-endian) sent to the converter's FIFO.
     void write(unsigned bytes, std::uint32_t value);
-    /// TA_YUV_TEX_BASE was written: a new picture starts there, counted from 0.
+    /// TA_YUV_TEX_BASE or TA_YUV_TEX_CTRL was written: a new picture starts
+    /// at the base, counted from 0.
     void restart();
 
     std::uint32_t macroblocks() const { return done_; }
