@@ -431,7 +431,7 @@ def main():
     parser.add_argument("--timeout", type=int, default=600)
     parser.add_argument("--programs", default=CORPUS, help="folder of the programs' .bin files")
     parser.add_argument("--group", default="machine",
-                        help="without names, the programs of this capability group (machine, graphics, all)")
+                        help="without names, the programs of this capability group (machine, graphics, hands, all)")
     parser.add_argument("--specified", action="store_true",
                         help="run each game built again from the translator's specified files alone")
     args = parser.parse_args()
