@@ -145,6 +145,33 @@ TEST_F(TaTest, TriangleGoesToIspParametersAndItsTilesList) {
     EXPECT_EQ(word(opaqueBlock(1, 1)), ta::kEndOfList);
 }
 
+// Entries count parameters from TA_ISP_BASE's 1 MiB step (PARAM_BASE's
+// bits 23-20), and the pages written are counted for the texture cache.
+TEST_F(TaTest, EntriesAddressParametersFromTheMegabyteStep) {
+    setRegister(TileAccelerator::kIspBase, 0x100200u);
+    setRegister(TileAccelerator::kIspLimit, 0x110000u);
+    init();
+    const std::uint32_t before = vram.pageVersion(vram64From32(0x100200u));
+    header(kPolygon);
+    strip(1, 1);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(false, 1, 0x200u / 4)));
+    EXPECT_EQ(word(0x100200u), 0x90000000u);
+    EXPECT_GT(vram.pageVersion(vram64From32(0x100200u)), before);
+    EXPECT_EQ(reg(TileAccelerator::kIspCurrent), 0x100200u + kStripWords * 4);
+}
+
+// A strip that the next header cuts short keeps its triangles.
+TEST_F(TaTest, StripCutByAHeaderIsBinned) {
+    init();
+    header(kPolygon);
+    vertex(1, 1);
+    vertex(2, 1);
+    vertex(1, 2);
+    vertex(2, 2); // no end of strip
+    header(kPolygon);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(false, 1, 0)));
+}
+
 // One-triangle strips one after the other join one array entry in a tile
 // both touch; a tile that saw only the second gets its own.
 TEST_F(TaTest, ConsecutiveTrianglesShareAnArrayEntry) {

@@ -13,6 +13,7 @@ using ta::Pcw;
 using ta::TileRect;
 
 constexpr float kTileSize = 32.0f;
+constexpr std::uint32_t kParamBaseMask = 0x00F00000u;
 /// A triangle strip's block holds at most this many vertices (6 triangles).
 constexpr unsigned kStripVertices = 8;
 
@@ -139,11 +140,13 @@ void TileAccelerator::parameter() {
     case ParameterType::UserTileClip: return userClip(w);
     case ParameterType::ObjectListSet: return objectListSet(w);
     case ParameterType::PolygonOrModifier: {
+        finishStrip();
         if (!openList(pcw)) return;
         if (ta::isModifierList(static_cast<std::uint32_t>(list_))) return modifierHeader(w);
         return polygonHeader(w);
     }
     case ParameterType::Sprite:
+        finishStrip();
         if (!openList(pcw)) return;
         return spriteHeader(w);
     case ParameterType::Vertex:
@@ -174,9 +177,17 @@ bool TileAccelerator::openList(Pcw pcw) {
     return true;
 }
 
+/// A strip cut off by the next header or the list's end keeps the
+/// triangles it has.
+void TileAccelerator::finishStrip() {
+    if (kind_ == Kind::Polygon && !stripFull_ && !stripDropped_) binStrip();
+    stripCount_ = 0;
+    stripFull_ = stripDropped_ = false;
+}
+
 void TileAccelerator::endList() {
     if (list_ < 0) return fault(Fault::EndWithoutList);
-    if (kind_ == Kind::Polygon && !stripFull_ && !stripDropped_) binStrip();
+    finishStrip();
     const auto list = static_cast<unsigned>(list_);
     ended_[list] = true;
     ++listEnds_[list];
@@ -296,11 +307,13 @@ bool TileAccelerator::reserve(std::uint32_t words, std::uint32_t& address) {
 }
 
 void TileAccelerator::store(std::uint32_t address, const std::uint32_t* words, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) vram_.write32Path((address + 4 * i) & kVramMask, 4, words[i]);
+    ta::storeWords32(vram_, address, words, count);
 }
 
+/// Entries address parameters from the 1 MiB step that PARAM_BASE (bits
+/// 23-20) gives the renderer, which programs set to TA_ISP_BASE's.
 std::uint32_t TileAccelerator::tail(std::uint32_t address, bool shadow, std::uint32_t skip) const {
-    return ta::entryTail(shadow, skip, (address - ispBase_) / 4);
+    return ta::entryTail(shadow, skip, (address - (ispBase_ & kParamBaseMask)) / 4);
 }
 
 void TileAccelerator::polygonVertex(const std::uint32_t* w) {

@@ -90,6 +90,7 @@ private:
     void fault(Fault fault);
     bool openList(ta::Pcw pcw);
     void endList();
+    void finishStrip();
     void polygonHeader(const std::uint32_t* w);
     void modifierHeader(const std::uint32_t* w);
     void spriteHeader(const std::uint32_t* w);

@@ -1,5 +1,7 @@
 #include "dreamcast/pvr/ta_lists.hpp"
 
+#include <cstring>
+
 namespace dm::dreamcast::ta {
 namespace {
 
@@ -8,6 +10,21 @@ constexpr std::uint32_t kBlockWords[] = {0, 8, 16, 32};
 constexpr std::uint32_t kDownwardsBit = 1u << 20;
 
 } // namespace
+
+void storeWords32(VideoRam& vram, std::uint32_t address, const std::uint32_t* words, std::uint32_t count) {
+    std::uint8_t* bytes = vram.bytes();
+    address &= kVramMask & ~3u;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::memcpy(bytes + vram64From32((address + 4 * i) & kVramMask), &words[i], 4);
+    }
+    // Within one bank the words lie every 8 bytes of the 64-bit path's order.
+    const std::uint64_t last = std::uint64_t{address} + 4 * std::uint64_t{count} - 4;
+    if (count != 0 && (address >> 22) == (last >> 22)) {
+        vram.touch(vram64From32(address) & ~7u, 8 * count);
+    } else {
+        for (std::uint32_t i = 0; i < count; ++i) vram.touch(vram64From32((address + 4 * i) & kVramMask), 4);
+    }
+}
 
 void ObjectLists::init(const ListLayout& layout) {
     layout_ = layout;

@@ -13,6 +13,10 @@
 
 namespace dm::dreamcast::ta {
 
+/// Stores `count` words on video RAM's 32-bit path from `address` on and
+/// counts the pages they fall in as written.
+void storeWords32(VideoRam& vram, std::uint32_t address, const std::uint32_t* words, std::uint32_t count);
+
 /// A rectangle of tiles, bounds included.
 struct TileRect {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
@@ -70,7 +74,7 @@ private:
     Cursor& cursor(unsigned list, int x, int y) { return cursors_[list][y * kMostTilesX + x]; }
     bool append(unsigned list, Cursor& c, std::uint32_t entry);
     bool takeBlock(std::uint32_t bytes, std::uint32_t& block);
-    void store(std::uint32_t address, std::uint32_t value) { vram_.write32Path(address & kVramMask, 4, value); }
+    void store(std::uint32_t address, std::uint32_t value) { storeWords32(vram_, address, &value, 1); }
 
     VideoRam& vram_;
     std::function<void()> outOfBlocks_;

@@ -53,7 +53,8 @@
 // link. Entries:
 //   triangle strip  bit 31 = 0; 30-25 mask of its triangles in the tile
 //                   (bit 30 the first); 24 shadow; 23-21 skip;
-//                   20-0 parameter address / 4 from TA_ISP_BASE
+//                   20-0 (parameter address - (TA_ISP_BASE & 0xF00000)) / 4,
+//                   which the renderer adds to PARAM_BASE
 //   triangle array  31-29 = 100; 28-25 triangles - 1; 24-0 as a strip's
 //   quad array      31-29 = 101; 28-25 quads - 1; 24-0 as a strip's
 //   link            31-29 = 111, 28 = 0; 23-2 the next block's address
