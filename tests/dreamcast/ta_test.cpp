@@ -418,15 +418,18 @@ TEST_F(TaTest, FullBlocksLinkToNewOnesInEitherDirection) {
     EXPECT_TRUE(logged.empty());
 }
 
-TEST_F(TaTest, RunningOutOfBlocksClosesTheListAndLogsOnce) {
+// Out of blocks the TA stops binning until the next list init.
+TEST_F(TaTest, RunningOutOfBlocksStopsTheListsAndLogsOnce) {
     setRegister(TileAccelerator::kAllocCtrl, 1u);
     setRegister(TileAccelerator::kOlLimit, kNextOpbInit); // no room for more
     init();
     header(kPolygon);
     for (int i = 0; i < 20; ++i) strip(1, 1);
+    strip(40, 1); // tile (1, 0) has room, but the TA has stopped binning
     endList();
     EXPECT_EQ(word(kOlBase + 28), ta::kEndOfList);
-    EXPECT_EQ(ta.faults(TileAccelerator::Fault::OutOfBlocks), 13u);
+    EXPECT_EQ(word(kOlBase + 32), ta::kEndOfList);
+    EXPECT_EQ(ta.faults(TileAccelerator::Fault::OutOfBlocks), 14u);
     ASSERT_EQ(logged.size(), 1u);
     runFor(TileAccelerator::kListDoneCycles);
     EXPECT_NE(events() & (1u << static_cast<unsigned>(HollyEvent::OpaqueListDone)), 0u);

@@ -26,7 +26,7 @@ constexpr const char* kFaultLines[] = {
     "tile accelerator: a parameter of an unknown type; dropped",
     "tile accelerator: a polygon header with floating colours and two volumes; its vertices are dropped",
     "tile accelerator: the ISP parameters reached TA_ISP_LIMIT; what follows is dropped",
-    "tile accelerator: object pointer blocks ran out (TA_OL_LIMIT); entries are dropped",
+    "tile accelerator: object pointer blocks ran out (TA_OL_LIMIT); no more objects are binned until the next list init",
     "tile accelerator: an end of list with no list open",
 };
 

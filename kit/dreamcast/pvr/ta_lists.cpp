@@ -32,6 +32,7 @@ void ObjectLists::init(const ListLayout& layout) {
     height_ = static_cast<int>((layout.tileClip >> 16) & 0xFu) + 1;
     downwards_ = (layout.allocCtrl & kDownwardsBit) != 0;
     next_ = layout.nextOpbInit & kVramMask & ~3u;
+    exhausted_ = false;
     const std::uint32_t tiles = static_cast<std::uint32_t>(width_ * height_);
     std::uint32_t start = layout.olBase & kVramMask & ~3u;
     for (unsigned list = 0; list < kListTypes; ++list) {
@@ -73,7 +74,7 @@ bool ObjectLists::takeBlock(std::uint32_t bytes, std::uint32_t& block) {
 }
 
 bool ObjectLists::append(unsigned list, Cursor& c, std::uint32_t entry) {
-    if (c.closed) {
+    if (exhausted_) {
         outOfBlocks_();
         return false;
     }
@@ -81,7 +82,7 @@ bool ObjectLists::append(unsigned list, Cursor& c, std::uint32_t entry) {
         const std::uint32_t bytes = blockWords_[list] * 4;
         std::uint32_t block = 0;
         if (!takeBlock(bytes, block)) {
-            c.closed = true;
+            exhausted_ = true;
             outOfBlocks_();
             return false;
         }

@@ -38,8 +38,9 @@ public:
     static constexpr int kMostTilesX = 64;
     static constexpr int kMostTilesY = 16;
 
-    /// `outOfBlocks` runs when an entry finds no block left (the entry is
-    /// dropped and the tile's list stays closed).
+    /// `outOfBlocks` runs for each entry dropped once the blocks have run
+    /// out: from then on until the next init the TA adds no entries to any
+    /// tile's list (each stays closed by its end entry).
     ObjectLists(VideoRam& vram, std::function<void()> outOfBlocks)
         : vram_(vram), outOfBlocks_(std::move(outOfBlocks)) {}
 
@@ -69,7 +70,6 @@ private:
         std::uint32_t arrayAt = 0;
         std::uint32_t arrayEntry = 0; ///< the tile's last entry if it is an array's, else 0
         std::uint32_t arrayNext = 0;  ///< the parameter word that would extend it
-        bool closed = false;          ///< out of blocks
     };
     Cursor& cursor(unsigned list, int x, int y) { return cursors_[list][y * kMostTilesX + x]; }
     bool append(unsigned list, Cursor& c, std::uint32_t entry);
@@ -85,6 +85,8 @@ private:
     std::array<std::uint32_t, kListTypes> listStart_{};
     std::uint32_t next_ = 0;
     bool downwards_ = false;
+    /// The block pool ran out: no list takes an entry until the next init.
+    bool exhausted_ = false;
     std::array<std::array<Cursor, kMostTilesX * kMostTilesY>, kListTypes> cursors_{};
 };
 

@@ -49,8 +49,9 @@
 //              + (y * width + x) * blockBytes(L)
 // (width, height from TA_GLOB_TILE_CLIP, tiles = width * height), further
 // blocks come from TA_NEXT_OPB (TA_NEXT_OPB_INIT at the list init) upwards,
-// or downwards with TA_ALLOC_CTRL bit 20. A block's last word is kept for a
-// link. Entries:
+// or downwards with TA_ALLOC_CTRL bit 20 (upwards a block must end by
+// TA_OL_LIMIT; once none is left the TA bins nothing more until the next
+// list init). A block's last word is kept for a link. Entries:
 //   triangle strip  bit 31 = 0; 30-25 mask of its triangles in the tile
 //                   (bit 30 the first); 24 shadow; 23-21 skip;
 //                   20-0 (parameter address - (TA_ISP_BASE & 0xF00000)) / 4,
