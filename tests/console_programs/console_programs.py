@@ -127,6 +127,18 @@ PROGRAMS = {
     "pvr-pvrline": Program([], frames=120, screenshot=True),
     "pvr-pvrmark": Program(["Beginning new test", "  Average Frame Rate: "], frames=700, screenshot=True),
     "2ndmix": Program([], frames=900, screenshot=True),
+    "pvr-cheap-shadow": Program([], frames=300, screenshot=True),
+    "pvr-modifier-volume": Program([], frames=300, screenshot=True),
+    "pvr-plasma": Program([], frames=300, screenshot=True),
+    "pvr-pvrmark-strips-direct": Program([], frames=300, screenshot=True),
+    "pvr-texture-render": Program([], frames=300, screenshot=True),
+    "pvr-palette-wormhole": Program([], frames=300, screenshot=True),
+    "pvr-palette-4bpp": Program([], frames=300, screenshot=True),
+    "pvr-bumpmap": Program([], frames=300, screenshot=True),
+    "pvr-fb-tex": Program([], frames=300, screenshot=True),
+    "pvr-rtt-sized": Program([], frames=300, screenshot=True),
+    "cpp-dcplib": Program([], frames=300, screenshot=True),
+    "mie-basic": Program([], frames=300, screenshot=True),
     # Code loaded at run time (a program copied over itself, libraries from
     # the romdisk) has no translation: the game ends with one line naming it.
     "basic-exec": Program(["Hello world from the exec.elf process", "sub.bin loaded at"], exit=70,
