@@ -54,10 +54,12 @@ public:
 
     /// One 4-byte word written to the polygon FIFO.
     void push(std::uint32_t word) {
-        words_[count_++] = word;
-        if (count_ == 8) {
+        const unsigned n = count_; // a local: the store below may not alias it
+        words_[n] = word;
+        count_ = n + 1;
+        if (n == 7) {
             if (!wantsLong()) parameter();
-        } else if (count_ == 16) {
+        } else if (n == 15) {
             parameter();
         }
     }
