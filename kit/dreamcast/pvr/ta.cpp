@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 namespace dm::dreamcast {
 namespace {
@@ -31,47 +30,6 @@ constexpr const char* kFaultLines[] = {
 };
 
 float asFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
-
-/// A float colour channel as the TA packs it: clamped to [0, 1].
-std::uint32_t channel(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
-    return static_cast<std::uint32_t>(value * 255.0f + 0.5f);
-}
-
-std::uint32_t packArgb(float a, float r, float g, float b) {
-    return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
-}
-
-std::uint32_t packFloats(const std::uint32_t* argb) {
-    return packArgb(asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3]));
-}
-
-/// An intensity times a face colour: the face's alpha, its RGB scaled.
-std::uint32_t packIntensity(std::uint32_t intensityWord, const std::array<float, 4>& face) {
-    const float i = asFloat(intensityWord);
-    return packArgb(face[0], face[1] * i, face[2] * i, face[3] * i);
-}
-
-std::array<float, 4> faceColour(const std::uint32_t* argb) {
-    return {asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3])};
-}
-
-/// The value at (x, y) on the plane through three points' values; a
-/// degenerate triangle gives the parallelogram's fourth corner.
-float onPlane(const float* x, const float* y, const float* f, float atX, float atY) {
-    const float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    if (det == 0.0f || !std::isfinite(det)) return f[0] + f[2] - f[1];
-    const float a = ((f[1] - f[0]) * (y[2] - y[0]) - (f[2] - f[0]) * (y[1] - y[0])) / det;
-    const float b = ((f[2] - f[0]) * (x[1] - x[0]) - (f[1] - f[0]) * (x[2] - x[0])) / det;
-    return f[0] + a * (atX - x[0]) + b * (atY - y[0]);
-}
-
-float uFrom16(std::uint32_t uv) { return asFloat(uv & 0xFFFF0000u); }
-float vFrom16(std::uint32_t uv) { return asFloat(uv << 16); }
-std::uint32_t uv16From(float u, float v) {
-    return (std::bit_cast<std::uint32_t>(u) & 0xFFFF0000u) | (std::bit_cast<std::uint32_t>(v) >> 16);
-}
 
 } // namespace
 
@@ -221,11 +179,10 @@ void TileAccelerator::objectListSet(const std::uint32_t* w) {
 
 void TileAccelerator::setContext(std::uint32_t isp, std::uint32_t tsp0, std::uint32_t tcw0, std::uint32_t tsp1,
                                  std::uint32_t tcw1) {
-    const std::uint32_t bits = (textured_ ? 8u : 0u) | (offset_ ? 4u : 0u) | (pcw_.gouraud() ? 2u : 0u) |
-                               (uv16_ ? 1u : 0u);
+    const std::uint32_t bits = (format_.textured ? 8u : 0u) | (format_.offset ? 4u : 0u) |
+                               (pcw_.gouraud() ? 2u : 0u) | (format_.uv16 ? 1u : 0u);
     context_ = {(isp & ~ta::kIspPcwBits) | (bits << ta::kIspPcwShift), tsp0, tcw0, tsp1, tcw1};
-    contextWords_ = twoSets_ ? 5 : 3;
-    skip_ = (textured_ ? (uv16_ ? 1u : 2u) : 0u) + 1u + (offset_ ? 1u : 0u);
+    contextWords_ = format_.twoSets ? 5 : 3;
 }
 
 void TileAccelerator::polygonHeader(const std::uint32_t* w) {
@@ -236,20 +193,20 @@ void TileAccelerator::polygonHeader(const std::uint32_t* w) {
         return fault(Fault::BadPolygonType);
     }
     kind_ = Kind::Polygon;
-    textured_ = pcw_.textured();
-    offset_ = textured_ && pcw_.offset();
-    uv16_ = textured_ && pcw_.uv16();
     shadow_ = pcw_.shadow() || pcw_.volume();
-    twoSets_ = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
+    format_.textured = pcw_.textured();
+    format_.offset = format_.textured && pcw_.offset();
+    format_.uv16 = format_.textured && pcw_.uv16();
+    format_.twoSets = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
     if (pcw_.colour() == ColourType::IntensityNew) {
         if (pcw_.volume()) {
-            face_[0] = faceColour(w + 8);
-            face_[1] = faceColour(w + 12);
-        } else if (offset_) {
-            face_[0] = faceColour(w + 8);
-            faceOffset_ = faceColour(w + 12);
+            faces_.base[0] = ta::faceColour(w + 8);
+            faces_.base[1] = ta::faceColour(w + 12);
+        } else if (format_.offset) {
+            faces_.base[0] = ta::faceColour(w + 8);
+            faces_.offset = ta::faceColour(w + 12);
         } else {
-            face_[0] = faceColour(w + 4);
+            faces_.base[0] = ta::faceColour(w + 4);
         }
     }
     // One volume's polygon in a two-set list keeps the same set twice.
@@ -262,11 +219,11 @@ void TileAccelerator::polygonHeader(const std::uint32_t* w) {
 void TileAccelerator::spriteHeader(const std::uint32_t* w) {
     pcw_ = Pcw{w[0]};
     kind_ = Kind::Sprite;
-    textured_ = pcw_.textured();
-    offset_ = textured_ && pcw_.offset();
-    uv16_ = textured_;
     shadow_ = pcw_.shadow();
-    twoSets_ = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
+    format_.textured = pcw_.textured();
+    format_.offset = format_.textured && pcw_.offset();
+    format_.uv16 = format_.textured;
+    format_.twoSets = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
     spriteBase_ = w[4];
     spriteOffset_ = w[5];
     setContext(w[1], w[2], w[3], w[2], w[3]);
@@ -279,20 +236,7 @@ void TileAccelerator::modifierHeader(const std::uint32_t* w) {
     volumeClosed_ = false;
     context_ = {w[1], 0, 0, 0, 0};
     contextWords_ = 3;
-    skip_ = 0;
-    shadow_ = twoSets_ = false;
-}
-
-unsigned TileAccelerator::wordSet(std::uint32_t* out, std::uint32_t u, std::uint32_t v, std::uint32_t base,
-                                  std::uint32_t offset) const {
-    unsigned n = 0;
-    if (textured_) {
-        out[n++] = u;
-        if (!uv16_) out[n++] = v;
-    }
-    out[n++] = base;
-    if (offset_) out[n++] = offset;
-    return n;
+    shadow_ = false;
 }
 
 bool TileAccelerator::reserve(std::uint32_t words, std::uint32_t& address) {
@@ -320,47 +264,7 @@ void TileAccelerator::polygonVertex(const std::uint32_t* w) {
     Vertex v;
     v.x = asFloat(w[1]);
     v.y = asFloat(w[2]);
-    v.words[0] = w[1];
-    v.words[1] = w[2];
-    v.words[2] = w[3];
-    std::uint32_t* set = v.words.data() + 3;
-    const auto& f0 = face_[0];
-    const auto& f1 = face_[1];
-    unsigned n = 0;
-    unsigned n1 = 0; // the second volume's set, where the vertex has one
-    std::array<std::uint32_t, 4> second{};
-    switch (vertexType_) {
-    case 0: n = wordSet(set, 0, 0, w[6], 0); break;
-    case 1: n = wordSet(set, 0, 0, packFloats(w + 4), 0); break;
-    case 2: n = wordSet(set, 0, 0, packIntensity(w[6], f0), 0); break;
-    case 3: n = wordSet(set, w[4], w[5], w[6], w[7]); break;
-    case 4: n = wordSet(set, w[4], 0, w[6], w[7]); break;
-    case 5: n = wordSet(set, w[4], w[5], packFloats(w + 8), packFloats(w + 12)); break;
-    case 6: n = wordSet(set, w[4], 0, packFloats(w + 8), packFloats(w + 12)); break;
-    case 7: n = wordSet(set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], faceOffset_)); break;
-    case 8: n = wordSet(set, w[4], 0, packIntensity(w[6], f0), packIntensity(w[7], faceOffset_)); break;
-    case 9:
-        n = wordSet(set, 0, 0, w[4], 0);
-        n1 = wordSet(second.data(), 0, 0, w[5], 0);
-        break;
-    case 10:
-        n = wordSet(set, 0, 0, packIntensity(w[4], f0), 0);
-        n1 = wordSet(second.data(), 0, 0, packIntensity(w[5], f1), 0);
-        break;
-    case 11:
-    case 12:
-        n = wordSet(set, w[4], w[5], w[6], w[7]);
-        n1 = wordSet(second.data(), w[8], w[9], w[10], w[11]);
-        break;
-    default: // 13 and 14
-        n = wordSet(set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], faceOffset_));
-        n1 = wordSet(second.data(), w[8], w[9], packIntensity(w[10], f1), packIntensity(w[11], faceOffset_));
-        break;
-    }
-    if (twoSets_) {
-        if (n1 == 0) std::copy_n(set, n, set + n);
-        else std::copy_n(second.data(), n1, set + n);
-    }
+    ta::packVertex(vertexType_, w, format_, faces_, v.words.data());
     stripVertex(v, Pcw{w[0]}.endOfStrip());
 }
 
@@ -429,7 +333,7 @@ void TileAccelerator::binStrip() {
         any = true;
     }
     if (!any) return;
-    const std::uint32_t entryTail = tail(stripBlock_, shadow_, skip_);
+    const std::uint32_t entryTail = tail(stripBlock_, shadow_, format_.skip());
     const auto list = static_cast<unsigned>(list_);
     for (int y = all.y0; y <= all.y1; ++y) {
         for (int x = all.x0; x <= all.x1; ++x) {
@@ -452,7 +356,7 @@ void TileAccelerator::binTriangle() {
     const TileRect rect = tilesOf(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
                                   std::max({a.y, b.y, c.y}));
     if (!rect.empty()) {
-        binArray(rect, ta::kTriangleArrayTag, tail(stripBlock_, shadow_, skip_), contextWords_ + 3 * vertexWords());
+        binArray(rect, ta::kTriangleArrayTag, tail(stripBlock_, shadow_, format_.skip()), contextWords_ + 3 * vertexWords());
     }
 }
 
@@ -488,32 +392,18 @@ void TileAccelerator::binArray(const TileRect& rect, std::uint32_t tag, std::uin
 }
 
 void TileAccelerator::spriteVertex(const std::uint32_t* w) {
-    float x[4] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7]), asFloat(w[10])};
-    float y[4] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8]), asFloat(w[11])};
-    const float z[3] = {asFloat(w[3]), asFloat(w[6]), asFloat(w[9])};
-    const float u[3] = {uFrom16(w[13]), uFrom16(w[14]), uFrom16(w[15])};
-    const float v[3] = {vFrom16(w[13]), vFrom16(w[14]), vFrom16(w[15])};
-    const std::uint32_t uv[4] = {w[13], w[14], w[15],
-                                 uv16From(onPlane(x, y, u, x[3], y[3]), onPlane(x, y, v, x[3], y[3]))};
-    const std::uint32_t zd = std::bit_cast<std::uint32_t>(onPlane(x, y, z, x[3], y[3]));
-    const std::uint32_t position[4][3] = {
-        {w[1], w[2], w[3]}, {w[4], w[5], w[6]}, {w[7], w[8], w[9]}, {w[10], w[11], zd}};
-    const std::uint32_t vertex = vertexWords();
-    const std::uint32_t words = contextWords_ + 4 * vertex;
+    const std::uint32_t words = contextWords_ + 4 * format_.words();
     std::uint32_t address = 0;
     if (!reserve(words, address)) return;
-    std::array<std::uint32_t, 5 + 4 * 11> block{};
+    std::array<std::uint32_t, 5 + 4 * ta::kMostVertexWords> block{};
     std::copy_n(context_.data(), contextWords_, block.data());
-    for (unsigned i = 0; i < 4; ++i) {
-        std::uint32_t* out = block.data() + contextWords_ + i * vertex;
-        std::copy_n(position[i], 3, out);
-        const unsigned n = wordSet(out + 3, uv[i], 0, spriteBase_, spriteOffset_);
-        if (twoSets_) std::copy_n(out + 3, n, out + 3 + n);
-    }
+    ta::packSprite(w, format_, spriteBase_, spriteOffset_, block.data() + contextWords_);
     store(address, block.data(), words);
+    const float x[4] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7]), asFloat(w[10])};
+    const float y[4] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8]), asFloat(w[11])};
     const TileRect rect = tilesOf(*std::min_element(x, x + 4), *std::max_element(x, x + 4),
                                   *std::min_element(y, y + 4), *std::max_element(y, y + 4));
-    if (!rect.empty()) binArray(rect, ta::kQuadArrayTag, tail(address, shadow_, skip_), words);
+    if (!rect.empty()) binArray(rect, ta::kQuadArrayTag, tail(address, shadow_, format_.skip()), words);
 }
 
 /// Each triangle goes to the tiles it touches; a volume's last one (its

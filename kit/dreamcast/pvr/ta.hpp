@@ -9,6 +9,7 @@
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/pvr/ta_lists.hpp"
 #include "dreamcast/pvr/ta_parameters.hpp"
+#include "dreamcast/pvr/ta_vertex.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "dreamcast/register_file.hpp"
 #include "dreamcast/scheduler.hpp"
@@ -84,7 +85,7 @@ private:
     /// A vertex as it goes to video RAM: x, y, z and its word sets.
     struct Vertex {
         float x = 0, y = 0;
-        std::array<std::uint32_t, 11> words{};
+        std::array<std::uint32_t, ta::kMostVertexWords> words{};
     };
 
     bool wantsLong() const;
@@ -103,9 +104,7 @@ private:
     void modifierVertex(const std::uint32_t* w);
 
     void setContext(std::uint32_t isp, std::uint32_t tsp0, std::uint32_t tcw0, std::uint32_t tsp1, std::uint32_t tcw1);
-    std::uint32_t vertexWords() const { return 3 + skip_ * (twoSets_ ? 2 : 1); }
-    unsigned wordSet(std::uint32_t* out, std::uint32_t u, std::uint32_t v, std::uint32_t base,
-                     std::uint32_t offset) const;
+    std::uint32_t vertexWords() const { return format_.words(); }
     /// Reserves `words` of ISP parameter space, giving its address.
     bool reserve(std::uint32_t words, std::uint32_t& address);
     void store(std::uint32_t address, const std::uint32_t* words, std::uint32_t count);
@@ -140,14 +139,11 @@ private:
     Kind kind_ = Kind::None;
     ta::Pcw pcw_{0};
     int vertexType_ = 0;
-    bool textured_ = false, offset_ = false, uv16_ = false;
-    bool shadow_ = false;  ///< the object pointers' shadow bit
-    bool twoSets_ = false; ///< two word sets in video RAM
-    std::uint32_t skip_ = 0;
+    ta::VertexFormat format_;
+    bool shadow_ = false; ///< the object pointers' shadow bit
     std::array<std::uint32_t, 5> context_{};
     std::uint32_t contextWords_ = 3;
-    std::array<std::array<float, 4>, 2> face_{};     ///< ARGB, per volume
-    std::array<float, 4> faceOffset_{};              ///< ARGB
+    ta::FaceColours faces_;
     std::uint32_t spriteBase_ = 0, spriteOffset_ = 0; ///< packed ARGB
     std::uint32_t clipMode_ = 0;
     ta::TileRect userClip_{};
