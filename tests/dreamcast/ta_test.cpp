@@ -589,5 +589,33 @@ TEST_F(TaTest, CoordinatesOutsideTheTilesAreClampedOrDropped) {
     }
 }
 
+// pvr_dma.c's way: a list in main RAM sent by channel-2 DMA arrives whole.
+TEST_F(TaTest, ListSentByChannel2DmaArrives) {
+    bus.attach(&fifo);
+    constexpr std::uint32_t kSource = 0x0C100000u;
+    // A header, three vertices and the end of the list.
+    const std::vector<std::uint32_t> list = {
+        kPolygon,    0x90000000u, 0x20800440u, 0,       0, 0, 0,           0, //
+        kVertex,     f(1),        f(1),        f(0.5f), 0, 0, 0xFF000001u, 0, //
+        kVertex,     f(9),        f(1),        f(0.5f), 0, 0, 0xFF000002u, 0, //
+        kLastVertex, f(1),        f(9),        f(0.5f), 0, 0, 0xFF000003u, 0, //
+        0,           0,           0,           0,       0, 0, 0,           0};
+    for (std::size_t i = 0; i < list.size(); ++i) bus.write32(kSource + 4 * static_cast<std::uint32_t>(i), list[i]);
+    init();
+    const auto bytes = static_cast<std::uint32_t>(list.size() * 4);
+    dmac.write(Dmac::kBase + 0x20, 4, kSource);     // SAR2
+    dmac.write(Dmac::kBase + 0x28, 4, bytes / 32);  // DMATCR2
+    dmac.write(Dmac::kBase + 0x2C, 4, 0x000012C1u); // CHCR2
+    dmac.write(Dmac::kBase + 0x40, 4, 0x00008201u); // DMAOR
+    asic.write(SystemAsic::kBase + 0x00, 4, 0x10000000u); // C2DSTAT
+    asic.write(SystemAsic::kBase + 0x04, 4, bytes);       // C2DLEN
+    asic.write(SystemAsic::kBase + 0x08, 4, 1);           // C2DST
+    EXPECT_EQ(ta.parameters(), 5u);
+    EXPECT_EQ(word(kIspBase + 4 * 14), 0xFF000003u);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::arrayEntry(ta::kTriangleArrayTag, 1, ta::entryTail(false, 1, 0)));
+    runFor(TileAccelerator::kListDoneCycles);
+    EXPECT_NE(events() & (1u << static_cast<unsigned>(HollyEvent::OpaqueListDone)), 0u);
+}
+
 } // namespace
 } // namespace dm::dreamcast
