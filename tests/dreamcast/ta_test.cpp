@@ -567,6 +567,20 @@ TEST_F(TaTest, ListContinueReopensEndedLists) {
     EXPECT_EQ(ta.listEnds(ListType::Opaque), 2u);
 }
 
+// SOFTRESET's bit 0 drops a parameter half sent, so the next one is read
+// from its first word.
+TEST_F(TaTest, SoftResetRealignsTheFifo) {
+    init();
+    fifo.write(0x10000000u, 4, kPolygon);
+    fifo.write(0x10000000u, 4, 0);
+    setRegister(0x008, 1);
+    setRegister(0x008, 0);
+    header(kPolygon);
+    strip(1, 1);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(false, 1, 0)));
+    EXPECT_TRUE(logged.empty());
+}
+
 // Offscreen, NaN and huge coordinates bin nowhere or to the edge tiles.
 TEST_F(TaTest, CoordinatesOutsideTheTilesAreClampedOrDropped) {
     init();

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kId = 0x000;
 constexpr std::uint32_t kRevision = 0x004;
+constexpr std::uint32_t kSoftReset = 0x008; ///< bit 0 resets the tile accelerator
 constexpr std::uint32_t kStartRender = 0x014;
 constexpr std::uint32_t kSpgStatus = 0x10C;
 
@@ -106,6 +107,7 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
         if (offset == TileAccelerator::kListInit) ta_->listInit();
         else if (offset == TileAccelerator::kListContinue) ta_->listContinue();
     }
+    if (ta_ && offset == kSoftReset && (value & 1u) != 0) ta_->reset();
     if (changed && setsTiming(offset)) restartTiming();
 }
 

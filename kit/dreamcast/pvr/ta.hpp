@@ -69,6 +69,8 @@ public:
     void listInit();
     /// TA_LIST_CONT with bit 31: lists may be opened again after their end.
     void listContinue();
+    /// SOFTRESET bit 0: a parameter half taken is dropped and no list is open.
+    void reset() { listContinue(); }
 
     std::uint32_t ispCurrent() const { return ispCurrent_; }
     std::uint32_t nextBlock() const { return lists_.nextBlock(); }
