@@ -581,6 +581,18 @@ TEST_F(TaTest, SoftResetRealignsTheFifo) {
     EXPECT_TRUE(logged.empty());
 }
 
+// A render into a 1024 x 1024 texture: TA_GLOB_TILE_CLIP's 6-bit height.
+TEST_F(TaTest, TallTileGridsKeepEveryRow) {
+    setRegister(TileAccelerator::kGlobalTileClip, (31u << 16) | 31u);
+    setRegister(TileAccelerator::kOlLimit, 0x080000u);
+    init();
+    header(kPolygon);
+    strip(1000, 1000);
+    const std::uint32_t lastTile = kOlBase + (31 * 32 + 31) * 64;
+    EXPECT_EQ(word(lastTile), ta::stripEntry(0x30, ta::entryTail(false, 1, 0)));
+    EXPECT_EQ(word(lastTile + 4), ta::kEndOfList);
+}
+
 // Offscreen, NaN and huge coordinates bin nowhere or to the edge tiles.
 TEST_F(TaTest, CoordinatesOutsideTheTilesAreClampedOrDropped) {
     init();

@@ -158,9 +158,9 @@ void TileAccelerator::endList() {
 
 void TileAccelerator::userClip(const std::uint32_t* w) {
     userClip_.x0 = static_cast<int>(w[4] & 0x3Fu);
-    userClip_.y0 = static_cast<int>(w[5] & 0xFu);
+    userClip_.y0 = static_cast<int>(w[5] & 0x3Fu);
     userClip_.x1 = static_cast<int>(w[6] & 0x3Fu);
-    userClip_.y1 = static_cast<int>(w[7] & 0xFu);
+    userClip_.y1 = static_cast<int>(w[7] & 0x3Fu);
 }
 
 /// A program's own object: word 1 is the entry, words 4 to 7 the tiles
@@ -168,9 +168,9 @@ void TileAccelerator::userClip(const std::uint32_t* w) {
 void TileAccelerator::objectListSet(const std::uint32_t* w) {
     if (!openList(Pcw{w[0]})) return;
     const int x1 = std::min(static_cast<int>(w[6] & 0x3Fu), lists_.width() - 1);
-    const int y1 = std::min(static_cast<int>(w[7] & 0xFu), lists_.height() - 1);
+    const int y1 = std::min(static_cast<int>(w[7] & 0x3Fu), lists_.height() - 1);
     const auto list = static_cast<unsigned>(list_);
-    for (int y = static_cast<int>(w[5] & 0xFu); y <= y1; ++y) {
+    for (int y = static_cast<int>(w[5] & 0x3Fu); y <= y1; ++y) {
         for (int x = static_cast<int>(w[4] & 0x3Fu); x <= x1; ++x) {
             if (tileWanted(x, y)) lists_.add(list, x, y, w[1]);
         }

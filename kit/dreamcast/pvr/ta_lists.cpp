@@ -29,7 +29,7 @@ void storeWords32(VideoRam& vram, std::uint32_t address, const std::uint32_t* wo
 void ObjectLists::init(const ListLayout& layout) {
     layout_ = layout;
     width_ = static_cast<int>(layout.tileClip & 0x3Fu) + 1;
-    height_ = static_cast<int>((layout.tileClip >> 16) & 0xFu) + 1;
+    height_ = static_cast<int>((layout.tileClip >> 16) & 0x3Fu) + 1;
     downwards_ = (layout.allocCtrl & kDownwardsBit) != 0;
     next_ = layout.nextOpbInit & kVramMask & ~3u;
     exhausted_ = false;

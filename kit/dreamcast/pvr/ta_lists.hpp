@@ -36,7 +36,7 @@ struct ListLayout {
 class ObjectLists {
 public:
     static constexpr int kMostTilesX = 64;
-    static constexpr int kMostTilesY = 16;
+    static constexpr int kMostTilesY = 64; // a render into a texture may be as tall as wide
 
     /// `outOfBlocks` runs for each entry dropped once the blocks have run
     /// out: from then on until the next init the TA adds no entries to any
