@@ -58,7 +58,6 @@ void TileAccelerator::listInit() {
     ispLimit_ = std::min<std::uint32_t>(registers_.word(kIspLimit) & 0x00FFFFFCu, kVramSize);
     ispCurrent_ = ispBase_;
     list_ = -1;
-    ended_ = {};
     kind_ = Kind::None;
     count_ = 0;
     stripCount_ = 0;
@@ -68,7 +67,6 @@ void TileAccelerator::listInit() {
 
 void TileAccelerator::listContinue() {
     list_ = -1;
-    ended_ = {};
     kind_ = Kind::None;
     count_ = 0;
 }
@@ -147,13 +145,10 @@ void TileAccelerator::endList() {
     if (list_ < 0) return fault(Fault::EndWithoutList);
     finishStrip();
     const auto list = static_cast<unsigned>(list_);
-    ended_[list] = true;
     ++listEnds_[list];
     scheduler_.schedule(listDone_[list], scheduler_.current() + kListDoneCycles);
     list_ = -1;
     kind_ = Kind::None;
-    stripCount_ = 0;
-    stripFull_ = stripDropped_ = false;
 }
 
 void TileAccelerator::userClip(const std::uint32_t* w) {

@@ -67,7 +67,8 @@ public:
 
     /// TA_LIST_INIT with bit 31: a new list set from the registers.
     void listInit();
-    /// TA_LIST_CONT with bit 31: lists may be opened again after their end.
+    /// TA_LIST_CONT with bit 31: the next header opens a list again, whose
+    /// entries go on after those its tiles hold.
     void listContinue();
     /// SOFTRESET bit 0: a parameter half taken is dropped and no list is open.
     void reset() { listContinue(); }
@@ -135,7 +136,6 @@ private:
     std::uint32_t ispLimit_ = 0;
     std::uint32_t ispCurrent_ = 0;
     int list_ = -1; ///< the open list, or -1
-    std::array<bool, ta::kListTypes> ended_{};
 
     // The last header.
     Kind kind_ = Kind::None;
