@@ -11,7 +11,7 @@ using ta::ParameterType;
 using ta::Pcw;
 using ta::TileRect;
 
-constexpr float kTileSize = 32.0f;
+constexpr float kTileSide = 32.0f;
 constexpr std::uint32_t kParamBaseMask = 0x00F00000u;
 /// A triangle strip's block holds at most this many vertices (6 triangles).
 constexpr unsigned kStripVertices = 8;
@@ -29,7 +29,7 @@ constexpr const char* kFaultLines[] = {
     "tile accelerator: an end of list with no list open",
 };
 
-float asFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
+float wordAsFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
 
 } // namespace
 
@@ -257,8 +257,8 @@ std::uint32_t TileAccelerator::tail(std::uint32_t address, bool shadow, std::uin
 
 void TileAccelerator::polygonVertex(const std::uint32_t* w) {
     Vertex v;
-    v.x = asFloat(w[1]);
-    v.y = asFloat(w[2]);
+    v.x = wordAsFloat(w[1]);
+    v.y = wordAsFloat(w[2]);
     ta::packVertex(vertexType_, w, format_, faces_, v.words.data());
     stripVertex(v, Pcw{w[0]}.endOfStrip());
 }
@@ -356,15 +356,15 @@ void TileAccelerator::binTriangle() {
 }
 
 TileRect TileAccelerator::tilesOf(float minX, float maxX, float minY, float maxY) const {
-    const float width = static_cast<float>(lists_.width()) * kTileSize;
-    const float height = static_cast<float>(lists_.height()) * kTileSize;
+    const float width = static_cast<float>(lists_.width()) * kTileSide;
+    const float height = static_cast<float>(lists_.height()) * kTileSide;
     // Written so that a NaN anywhere leaves the box empty.
     if (!(maxX >= 0.0f && maxY >= 0.0f && minX < width && minY < height)) return {};
     TileRect r;
-    r.x0 = minX > 0.0f ? static_cast<int>(minX / kTileSize) : 0;
-    r.y0 = minY > 0.0f ? static_cast<int>(minY / kTileSize) : 0;
-    r.x1 = static_cast<int>(std::min(maxX, width - 1.0f) / kTileSize);
-    r.y1 = static_cast<int>(std::min(maxY, height - 1.0f) / kTileSize);
+    r.x0 = minX > 0.0f ? static_cast<int>(minX / kTileSide) : 0;
+    r.y0 = minY > 0.0f ? static_cast<int>(minY / kTileSide) : 0;
+    r.x1 = static_cast<int>(std::min(maxX, width - 1.0f) / kTileSide);
+    r.y1 = static_cast<int>(std::min(maxY, height - 1.0f) / kTileSide);
     if (clipMode_ == 2) {
         r = {std::max(r.x0, userClip_.x0), std::max(r.y0, userClip_.y0), std::min(r.x1, userClip_.x1),
              std::min(r.y1, userClip_.y1)};
@@ -394,8 +394,8 @@ void TileAccelerator::spriteVertex(const std::uint32_t* w) {
     std::copy_n(context_.data(), contextWords_, block.data());
     ta::packSprite(w, format_, spriteBase_, spriteOffset_, block.data() + contextWords_);
     store(address, block.data(), words);
-    const float x[4] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7]), asFloat(w[10])};
-    const float y[4] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8]), asFloat(w[11])};
+    const float x[4] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7]), wordAsFloat(w[10])};
+    const float y[4] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8]), wordAsFloat(w[11])};
     const TileRect rect = tilesOf(*std::min_element(x, x + 4), *std::max_element(x, x + 4),
                                   *std::min_element(y, y + 4), *std::max_element(y, y + 4));
     if (!rect.empty()) binArray(rect, ta::kQuadArrayTag, tail(address, shadow_, format_.skip()), words);
@@ -411,8 +411,8 @@ void TileAccelerator::modifierVertex(const std::uint32_t* w) {
     std::array<std::uint32_t, kWords> block{context_[0], 0, 0};
     std::copy_n(w + 1, 9, block.data() + 3);
     store(address, block.data(), kWords);
-    const float x[3] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7])};
-    const float y[3] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8])};
+    const float x[3] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7])};
+    const float y[3] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8])};
     TileRect rect = tilesOf(std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}),
                             std::min({y[0], y[1], y[2]}), std::max({y[0], y[1], y[2]}));
     if (!rect.empty()) {
