@@ -304,6 +304,8 @@ TEST_P(TaVertexTypes, LeaveTheirWordsPacked) {
     const std::vector<std::uint32_t> sets = words(kIspBase + (context + 3) * 4, c.expected.size() - context);
     got.insert(got.end(), sets.begin(), sets.end());
     EXPECT_EQ(got, c.expected) << c.name;
+    const auto setWords = static_cast<std::uint32_t>(c.expected.size()) - context;
+    EXPECT_EQ(reg(TileAccelerator::kIspCurrent), kIspBase + 4 * (context + 3 * (3 + setWords))) << c.name;
     EXPECT_EQ((word(opaqueBlock(0, 0)) >> 21) & 7u, c.skip) << c.name;
     EXPECT_TRUE(logged.empty()) << c.name;
 }
@@ -379,6 +381,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {kIsp | 0x02000000u, kTsp, kTcw, kTsp + 1, kTcw + 1, f(0.1f), f(0.2f), 0xFFFF0000u, f(0.3f),
                     f(0.4f), 0xFF0000FFu}}),
     [](const auto& info) { return "Type" + std::to_string(info.index); });
+
+// Colour type 3 keeps the face colour the last type-2 header gave.
+TEST_F(TaTest, IntensityWithThePreviousFaceColour) {
+    init();
+    send({kIntensity, kIsp, kTsp, 0, f(1.0f), f(1.0f), f(0.5f), f(0.25f)});
+    send({kPolygon | (3u << 4), kIsp, kTsp, 0, f(0), f(0), f(0), f(0)}); // its words 4 to 7 are not a colour
+    for (int i = 0; i < 3; ++i) {
+        send({i == 2 ? kLastVertex : kVertex, f(static_cast<float>(i)), f(1), f(1), 0, 0, f(1.0f), 0});
+    }
+    EXPECT_EQ(word(kIspBase + 6 * 4), 0xFFFF8040u);
+}
 
 TEST_F(TaTest, ShadowBitWithCheapShadowKeepsOneSet) {
     setRegister(TileAccelerator::kShadowScale, 0x100u | 0x40u);
