@@ -6,6 +6,11 @@
 // to read (formats in ta_parameters.hpp). The end of each list raises that
 // list's event a little later. Bad input is stored as far as it goes and
 // logged once per kind.
+//
+// The machine wires it so: TaFifo hands it every word of the polygon FIFO
+// (push), PvrCore (attach) passes on the writes of TA_LIST_INIT, TA_LIST_CONT
+// and SOFTRESET and answers TA_NEXT_OPB and TA_ISP_CURRENT from it; the other
+// TA registers stay in PvrCore's register file, read at the list init.
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/pvr/ta_lists.hpp"
 #include "dreamcast/pvr/ta_parameters.hpp"
