@@ -116,7 +116,7 @@ TEST_F(TaTest, ListInitLaysOutClosedFirstBlocksAndResetsTheCurrentAddresses) {
     vram.write(0x05000000u + opaqueBlock(2, 1), 4, 0x12345678u);
     init();
     EXPECT_EQ(reg(TileAccelerator::kIspCurrent), kIspBase);
-    EXPECT_EQ(reg(TileAccelerator::kNextOpb), kNextOpbInit);
+    EXPECT_EQ(reg(TileAccelerator::kNextOpb), kNextOpbInit / 4); // TA_NEXT_OPB counts words
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(word(opaqueBlock(x, y)), ta::kEndOfList) << x << "," << y;
@@ -323,13 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         VertexCase{"0 packed", kPacked, {kIsp, kTsp, 0}, {9, 9, 0xFF00FF00u, 9}, 1, {kIsp, kTsp, 0, 0xFF00FF00u}},
         VertexCase{"1 floats, clamped", kFloats, {kIsp, kTsp, 0}, {f(1.0f), f(2.0f), f(0.5f), f(-1.0f)}, 1,
-                   {kIsp, kTsp, 0, 0xFFFF8000u}},
+                   {kIsp, kTsp, 0, 0xFFFF7F00u}},
         VertexCase{"2 intensity",
                    kIntensity,
                    {kIsp, kTsp, 0, f(0.5f), f(1.0f), f(0.5f), f(0.0f)},
                    {0, 0, f(0.5f), 0},
                    1,
-                   {kIsp, kTsp, 0, 0x80804000u}},
+                   {kIsp, kTsp, 0, 0x7F7F3F00u}},
         VertexCase{"3 textured packed",
                    kPacked | kTextured | kOffset,
                    {kIsp, kTsp, kTcw},
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kIsp, kTsp, kTcw, 0, 0, 0, 0, f(1), f(1), f(1), f(1), f(1), f(0), f(1), f(0)},
                    {f(0.5f), f(0.5f), f(1.0f), f(0.5f)},
                    4,
-                   {kIsp | 0x03000000u, kTsp, kTcw, f(0.5f), f(0.5f), 0xFFFFFFFFu, 0xFF008000u}},
+                   {kIsp | 0x03000000u, kTsp, kTcw, f(0.5f), f(0.5f), 0xFFFFFFFFu, 0xFF007F00u}},
         VertexCase{"9 two volumes packed",
                    kPacked | kTwoVolumes,
                    {kIsp, kTsp, 0, kTsp + 1, 0},
@@ -390,7 +390,7 @@ TEST_F(TaTest, IntensityWithThePreviousFaceColour) {
     for (int i = 0; i < 3; ++i) {
         send({i == 2 ? kLastVertex : kVertex, f(static_cast<float>(i)), f(1), f(1), 0, 0, f(1.0f), 0});
     }
-    EXPECT_EQ(word(kIspBase + 6 * 4), 0xFFFF8040u);
+    EXPECT_EQ(word(kIspBase + 6 * 4), 0xFFFF7F3Fu);
 }
 
 TEST_F(TaTest, ShadowBitWithCheapShadowKeepsOneSet) {
@@ -426,7 +426,7 @@ TEST_F(TaTest, FullBlocksLinkToNewOnesInEitherDirection) {
         EXPECT_EQ(word(next) & ta::kParamOffsetMask, 7u * kStripWords);
         EXPECT_EQ(word(next + 4) & ta::kParamOffsetMask, 8u * kStripWords);
         EXPECT_EQ(word(next + 8), ta::kEndOfList);
-        EXPECT_EQ(reg(TileAccelerator::kNextOpb), down ? kNextOpbInit - 32 : kNextOpbInit + 32);
+        EXPECT_EQ(reg(TileAccelerator::kNextOpb), (down ? kNextOpbInit - 32 : kNextOpbInit + 32) / 4);
     }
     EXPECT_TRUE(logged.empty());
 }

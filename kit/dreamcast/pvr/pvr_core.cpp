@@ -92,7 +92,7 @@ std::uint32_t PvrCore::readWord(std::uint32_t offset) {
     case kId: return kChipId;
     case kRevision: return kChipRevision;
     case kSpgStatus: return syncStatus();
-    case TileAccelerator::kNextOpb: return ta_ ? ta_->nextBlock() : word(offset);
+    case TileAccelerator::kNextOpb: return ta_ ? ta_->nextBlock() >> 2 : word(offset); // in words
     case TileAccelerator::kIspCurrent: return ta_ ? ta_->ispCurrent() : word(offset);
     default: return word(offset);
     }

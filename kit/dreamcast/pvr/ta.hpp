@@ -79,6 +79,8 @@ public:
     void reset() { listContinue(); }
 
     std::uint32_t ispCurrent() const { return ispCurrent_; }
+    /// The byte address of the next extra object pointer block; TA_NEXT_OPB
+    /// reads it in words (this over 4).
     std::uint32_t nextBlock() const { return lists_.nextBlock(); }
     /// Parameters taken so far, and each list type's ends.
     std::uint64_t parameters() const { return parameters_; }

@@ -9,11 +9,12 @@ namespace {
 
 float asFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
 
-/// A float colour channel as the TA packs it: clamped to [0, 1].
+/// A float colour channel as the TA packs it: clamped to [0, 1], the
+/// fraction of 255 dropped (0.5 gives 127).
 std::uint32_t channel(float value) {
     if (!(value > 0.0f)) return 0;
     if (value >= 1.0f) return 255;
-    return static_cast<std::uint32_t>(value * 255.0f + 0.5f);
+    return static_cast<std::uint32_t>(value * 255.0f);
 }
 
 std::uint32_t packArgb(float a, float r, float g, float b) {
