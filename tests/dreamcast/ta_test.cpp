@@ -391,6 +391,14 @@ TEST_F(TaTest, IntensityWithThePreviousFaceColour) {
         send({i == 2 ? kLastVertex : kVertex, f(static_cast<float>(i)), f(1), f(1), 0, 0, f(1.0f), 0});
     }
     EXPECT_EQ(word(kIspBase + 6 * 4), 0xFFFF7F3Fu);
+    // Floats with two volumes, which the chip does not have, go the same way.
+    const std::uint32_t next = reg(TileAccelerator::kIspCurrent);
+    send({kFloats | kTwoVolumes, kIsp, kTsp, 0, kTsp, 0});
+    for (int i = 0; i < 3; ++i) {
+        send({i == 2 ? kLastVertex : kVertex, f(static_cast<float>(i)), f(1), f(1), f(1.0f), f(1.0f), 0, 0});
+    }
+    EXPECT_EQ(words(next + 8 * 4, 2), (std::vector<std::uint32_t>{0xFFFF7F3Fu, 0}));
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(TaTest, ShadowBitWithCheapShadowKeepsOneSet) {
@@ -473,13 +481,12 @@ TEST_F(TaTest, BadParametersAreDroppedAndLoggedOncePerKind) {
     send({0x60000000u}); // type 3
     send({0xC0000000u}); // type 6
     endList();           // no list open
-    send({kFloats | kTwoVolumes, kIsp, kTsp, 0, kTsp, 0}); // floats with two volumes
+    send({0x80000000u | (5u << 24)}); // a reserved list type
     vertex(1, 1);
     EXPECT_EQ(ta.faults(TileAccelerator::Fault::VertexWithoutHeader), 3u);
-    EXPECT_EQ(ta.faults(TileAccelerator::Fault::UnknownParameter), 2u);
+    EXPECT_EQ(ta.faults(TileAccelerator::Fault::UnknownParameter), 3u);
     EXPECT_EQ(ta.faults(TileAccelerator::Fault::EndWithoutList), 1u);
-    EXPECT_EQ(ta.faults(TileAccelerator::Fault::BadPolygonType), 1u);
-    EXPECT_EQ(logged.size(), 4u);
+    EXPECT_EQ(logged.size(), 3u);
     // And the TA goes on: a good triangle after it all.
     header(kPolygon);
     vertex(1, 1);

@@ -23,7 +23,6 @@ constexpr HollyEvent kListEvents[] = {HollyEvent::OpaqueListDone, HollyEvent::Op
 constexpr const char* kFaultLines[] = {
     "tile accelerator: a vertex came with no polygon, sprite or modifier volume before it; dropped",
     "tile accelerator: a parameter of an unknown type; dropped",
-    "tile accelerator: a polygon header with floating colours and two volumes; its vertices are dropped",
     "tile accelerator: the ISP parameters reached TA_ISP_LIMIT; what follows is dropped",
     "tile accelerator: object pointer blocks ran out (TA_OL_LIMIT); no more objects are binned until the next list init",
     "tile accelerator: an end of list with no list open",
@@ -183,10 +182,6 @@ void TileAccelerator::setContext(std::uint32_t isp, std::uint32_t tsp0, std::uin
 void TileAccelerator::polygonHeader(const std::uint32_t* w) {
     pcw_ = Pcw{w[0]};
     vertexType_ = ta::vertexType(pcw_);
-    if (vertexType_ < 0) {
-        kind_ = Kind::None;
-        return fault(Fault::BadPolygonType);
-    }
     kind_ = Kind::Polygon;
     shadow_ = pcw_.shadow() || pcw_.volume();
     format_.textured = pcw_.textured();
@@ -402,7 +397,8 @@ void TileAccelerator::spriteVertex(const std::uint32_t* w) {
 }
 
 /// Each triangle goes to the tiles it touches; a volume's last one (its
-/// header's instruction not 0) to every tile any of the volume's touched,
+/// header's PCW bit 6, or its instruction not 0) to every tile any of the
+/// volume's touched,
 /// so that each tile that saw part of the volume sees it closed.
 void TileAccelerator::modifierVertex(const std::uint32_t* w) {
     constexpr std::uint32_t kWords = 12;
@@ -420,7 +416,7 @@ void TileAccelerator::modifierVertex(const std::uint32_t* w) {
                                   : TileRect{std::min(volume_.x0, rect.x0), std::min(volume_.y0, rect.y0),
                                              std::max(volume_.x1, rect.x1), std::max(volume_.y1, rect.y1)};
     }
-    const bool last = (context_[0] >> 29) != 0;
+    const bool last = pcw_.volume() || (context_[0] >> 29) != 0;
     if (last) volumeClosed_ = true;
     const TileRect& into = last ? volume_ : rect;
     if (!into.empty()) binArray(into, ta::kTriangleArrayTag, tail(address, false, 0), kWords);

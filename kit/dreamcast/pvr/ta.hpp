@@ -47,7 +47,6 @@ public:
     enum class Fault : unsigned {
         VertexWithoutHeader,
         UnknownParameter,
-        BadPolygonType,
         IspFull,
         OutOfBlocks,
         EndWithoutList,

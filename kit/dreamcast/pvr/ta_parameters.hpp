@@ -112,20 +112,19 @@ constexpr bool isModifierList(std::uint32_t list) {
            list == static_cast<std::uint32_t>(ListType::TranslucentModifier);
 }
 
-/// The vertex parameter type (0 to 14) a polygon header's PCW sets, or -1
-/// for the combination the chip does not have (floats with two volumes).
+/// The vertex parameter type (0 to 14) a polygon header's PCW sets. Floats
+/// with two volumes, which the chip does not have, go as intensities with
+/// the previous face colours.
 constexpr int vertexType(Pcw pcw) {
     const auto colour = static_cast<unsigned>(pcw.colour());
     const bool intensity = colour >= 2;
     if (!pcw.textured()) {
         if (!pcw.volume()) return intensity ? 2 : static_cast<int>(colour);
-        if (colour == 1) return -1;
-        return intensity ? 10 : 9;
+        return colour == 0 ? 9 : 10;
     }
     const int uv = pcw.uv16() ? 1 : 0;
     if (!pcw.volume()) return (intensity ? 7 : colour == 1 ? 5 : 3) + uv;
-    if (colour == 1) return -1;
-    return (intensity ? 13 : 11) + uv;
+    return (colour == 0 ? 11 : 13) + uv;
 }
 
 /// Whether vertices of this type take 64 bytes.

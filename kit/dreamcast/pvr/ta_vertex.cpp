@@ -68,7 +68,8 @@ std::array<float, 4> faceColour(const std::uint32_t* argb) {
 
 // Types 9 to 14 carry a second volume's set in words 5 (untextured) or 8
 // to 11; the others, kept with two sets, hold their one set twice. The
-// offset intensities of types 7, 8, 13 and 14 scale the one offset colour.
+// offset intensities of types 7 and 8 scale the offset face colour, those
+// of types 13 and 14 their volume's face colour.
 void packVertex(int type, const std::uint32_t* w, const VertexFormat& f, const FaceColours& faces,
                 std::uint32_t* out) {
     std::copy_n(w + 1, 3, out);
@@ -103,8 +104,8 @@ void packVertex(int type, const std::uint32_t* w, const VertexFormat& f, const F
         n1 = wordSet(f, second.data(), w[8], w[9], w[10], w[11]);
         break;
     default: // 13 and 14
-        n = wordSet(f, set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], fo));
-        n1 = wordSet(f, second.data(), w[8], w[9], packIntensity(w[10], f1), packIntensity(w[11], fo));
+        n = wordSet(f, set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], f0));
+        n1 = wordSet(f, second.data(), w[8], w[9], packIntensity(w[10], f1), packIntensity(w[11], f1));
         break;
     }
     if (!f.twoSets) return;
