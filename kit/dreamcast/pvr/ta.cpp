@@ -399,7 +399,7 @@ void TileAccelerator::spriteVertex(const std::uint32_t* w) {
 /// Each triangle goes to the tiles it touches; a volume's last one (its
 /// header's PCW bit 6, or its instruction not 0) to every tile any of the
 /// volume's touched,
-/// so that each tile that saw part of the volume sees it closed.
+/// so that each tile that saw any of the volume sees it closed.
 void TileAccelerator::modifierVertex(const std::uint32_t* w) {
     constexpr std::uint32_t kWords = 12;
     std::uint32_t address = 0;
