@@ -28,7 +28,9 @@
 //   and for two-volume polygons a second word set just after the first.
 // Colours in floats or intensities are packed here (intensity times the
 // face colour's RGB, the face colour's alpha), so the words are always the
-// ISP word's packed forms. `skip` is the size of one word set (0 to 4).
+// ISP word's packed forms (a float channel clamped to [0, 1] times 255,
+// the fraction dropped). `skip` is the size of one word set (1 to 4; 0 for
+// modifier volumes).
 //
 // A strip of one triangle is binned as a triangle array (consecutive ones
 // join an array entry where they share a tile, as far as 16), any longer
@@ -48,7 +50,8 @@
 //   TA_OL_BASE + sum over the lists k < L of blockBytes(k) * tiles
 //              + (y * width + x) * blockBytes(L)
 // (width, height from TA_GLOB_TILE_CLIP, tiles = width * height), further
-// blocks come from TA_NEXT_OPB (TA_NEXT_OPB_INIT at the list init) upwards,
+// blocks come from TA_NEXT_OPB (TA_NEXT_OPB_INIT at the list init; the
+// register reads the address in 32-bit words) upwards,
 // or downwards with TA_ALLOC_CTRL bit 20 (upwards a block must end by
 // TA_OL_LIMIT; once none is left the TA bins nothing more until the next
 // list init). A block's last word is kept for a link. Entries:
