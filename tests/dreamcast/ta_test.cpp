@@ -116,7 +116,7 @@ TEST_F(TaTest, ListInitLaysOutClosedFirstBlocksAndResetsTheCurrentAddresses) {
     vram.write(0x05000000u + opaqueBlock(2, 1), 4, 0x12345678u);
     init();
     EXPECT_EQ(reg(TileAccelerator::kIspCurrent), kIspBase);
-    EXPECT_EQ(reg(TileAccelerator::kNextOpb), kNextOpbInit);
+    EXPECT_EQ(reg(TileAccelerator::kNextOpb), kNextOpbInit / 4); // TA_NEXT_OPB counts words
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(word(opaqueBlock(x, y)), ta::kEndOfList) << x << "," << y;
@@ -143,6 +143,33 @@ TEST_F(TaTest, TriangleGoesToIspParametersAndItsTilesList) {
     EXPECT_EQ(word(opaqueBlock(1, 0) + 4), ta::kEndOfList);
     EXPECT_EQ(word(opaqueBlock(0, 0)), ta::kEndOfList);
     EXPECT_EQ(word(opaqueBlock(1, 1)), ta::kEndOfList);
+}
+
+// Entries count parameters from TA_ISP_BASE's 1 MiB step (PARAM_BASE's
+// bits 23-20), and the pages written are counted for the texture cache.
+TEST_F(TaTest, EntriesAddressParametersFromTheMegabyteStep) {
+    setRegister(TileAccelerator::kIspBase, 0x100200u);
+    setRegister(TileAccelerator::kIspLimit, 0x110000u);
+    init();
+    const std::uint32_t before = vram.pageVersion(vram64From32(0x100200u));
+    header(kPolygon);
+    strip(1, 1);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(false, 1, 0x200u / 4)));
+    EXPECT_EQ(word(0x100200u), 0x90000000u);
+    EXPECT_GT(vram.pageVersion(vram64From32(0x100200u)), before);
+    EXPECT_EQ(reg(TileAccelerator::kIspCurrent), 0x100200u + kStripWords * 4);
+}
+
+// A strip that the next header cuts short keeps its triangles.
+TEST_F(TaTest, StripCutByAHeaderIsBinned) {
+    init();
+    header(kPolygon);
+    vertex(1, 1);
+    vertex(2, 1);
+    vertex(1, 2);
+    vertex(2, 2); // no end of strip
+    header(kPolygon);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(false, 1, 0)));
 }
 
 // One-triangle strips one after the other join one array entry in a tile
@@ -277,6 +304,8 @@ TEST_P(TaVertexTypes, LeaveTheirWordsPacked) {
     const std::vector<std::uint32_t> sets = words(kIspBase + (context + 3) * 4, c.expected.size() - context);
     got.insert(got.end(), sets.begin(), sets.end());
     EXPECT_EQ(got, c.expected) << c.name;
+    const auto setWords = static_cast<std::uint32_t>(c.expected.size()) - context;
+    EXPECT_EQ(reg(TileAccelerator::kIspCurrent), kIspBase + 4 * (context + 3 * (3 + setWords))) << c.name;
     EXPECT_EQ((word(opaqueBlock(0, 0)) >> 21) & 7u, c.skip) << c.name;
     EXPECT_TRUE(logged.empty()) << c.name;
 }
@@ -294,13 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         VertexCase{"0 packed", kPacked, {kIsp, kTsp, 0}, {9, 9, 0xFF00FF00u, 9}, 1, {kIsp, kTsp, 0, 0xFF00FF00u}},
         VertexCase{"1 floats, clamped", kFloats, {kIsp, kTsp, 0}, {f(1.0f), f(2.0f), f(0.5f), f(-1.0f)}, 1,
-                   {kIsp, kTsp, 0, 0xFFFF8000u}},
+                   {kIsp, kTsp, 0, 0xFFFF7F00u}},
         VertexCase{"2 intensity",
                    kIntensity,
                    {kIsp, kTsp, 0, f(0.5f), f(1.0f), f(0.5f), f(0.0f)},
                    {0, 0, f(0.5f), 0},
                    1,
-                   {kIsp, kTsp, 0, 0x80804000u}},
+                   {kIsp, kTsp, 0, 0x7F7F3F00u}},
         VertexCase{"3 textured packed",
                    kPacked | kTextured | kOffset,
                    {kIsp, kTsp, kTcw},
@@ -330,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kIsp, kTsp, kTcw, 0, 0, 0, 0, f(1), f(1), f(1), f(1), f(1), f(0), f(1), f(0)},
                    {f(0.5f), f(0.5f), f(1.0f), f(0.5f)},
                    4,
-                   {kIsp | 0x03000000u, kTsp, kTcw, f(0.5f), f(0.5f), 0xFFFFFFFFu, 0xFF008000u}},
+                   {kIsp | 0x03000000u, kTsp, kTcw, f(0.5f), f(0.5f), 0xFFFFFFFFu, 0xFF007F00u}},
         VertexCase{"9 two volumes packed",
                    kPacked | kTwoVolumes,
                    {kIsp, kTsp, 0, kTsp + 1, 0},
@@ -352,6 +381,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {kIsp | 0x02000000u, kTsp, kTcw, kTsp + 1, kTcw + 1, f(0.1f), f(0.2f), 0xFFFF0000u, f(0.3f),
                     f(0.4f), 0xFF0000FFu}}),
     [](const auto& info) { return "Type" + std::to_string(info.index); });
+
+// Colour type 3 keeps the face colour the last type-2 header gave.
+TEST_F(TaTest, IntensityWithThePreviousFaceColour) {
+    init();
+    send({kIntensity, kIsp, kTsp, 0, f(1.0f), f(1.0f), f(0.5f), f(0.25f)});
+    send({kPolygon | (3u << 4), kIsp, kTsp, 0, f(0), f(0), f(0), f(0)}); // its words 4 to 7 are not a colour
+    for (int i = 0; i < 3; ++i) {
+        send({i == 2 ? kLastVertex : kVertex, f(static_cast<float>(i)), f(1), f(1), 0, 0, f(1.0f), 0});
+    }
+    EXPECT_EQ(word(kIspBase + 6 * 4), 0xFFFF7F3Fu);
+    // Floats with two volumes, which the chip does not have, go the same way.
+    const std::uint32_t next = reg(TileAccelerator::kIspCurrent);
+    send({kFloats | kTwoVolumes, kIsp, kTsp, 0, kTsp, 0});
+    for (int i = 0; i < 3; ++i) {
+        send({i == 2 ? kLastVertex : kVertex, f(static_cast<float>(i)), f(1), f(1), f(1.0f), f(1.0f), 0, 0});
+    }
+    EXPECT_EQ(words(next + 8 * 4, 2), (std::vector<std::uint32_t>{0xFFFF7F3Fu, 0}));
+    EXPECT_TRUE(logged.empty());
+}
 
 TEST_F(TaTest, ShadowBitWithCheapShadowKeepsOneSet) {
     setRegister(TileAccelerator::kShadowScale, 0x100u | 0x40u);
@@ -386,20 +434,23 @@ TEST_F(TaTest, FullBlocksLinkToNewOnesInEitherDirection) {
         EXPECT_EQ(word(next) & ta::kParamOffsetMask, 7u * kStripWords);
         EXPECT_EQ(word(next + 4) & ta::kParamOffsetMask, 8u * kStripWords);
         EXPECT_EQ(word(next + 8), ta::kEndOfList);
-        EXPECT_EQ(reg(TileAccelerator::kNextOpb), down ? kNextOpbInit - 32 : kNextOpbInit + 32);
+        EXPECT_EQ(reg(TileAccelerator::kNextOpb), (down ? kNextOpbInit - 32 : kNextOpbInit + 32) / 4);
     }
     EXPECT_TRUE(logged.empty());
 }
 
-TEST_F(TaTest, RunningOutOfBlocksClosesTheListAndLogsOnce) {
+// Out of blocks the TA stops binning until the next list init.
+TEST_F(TaTest, RunningOutOfBlocksStopsTheListsAndLogsOnce) {
     setRegister(TileAccelerator::kAllocCtrl, 1u);
     setRegister(TileAccelerator::kOlLimit, kNextOpbInit); // no room for more
     init();
     header(kPolygon);
     for (int i = 0; i < 20; ++i) strip(1, 1);
+    strip(40, 1); // tile (1, 0) has room, but the TA has stopped binning
     endList();
     EXPECT_EQ(word(kOlBase + 28), ta::kEndOfList);
-    EXPECT_EQ(ta.faults(TileAccelerator::Fault::OutOfBlocks), 13u);
+    EXPECT_EQ(word(kOlBase + 32), ta::kEndOfList);
+    EXPECT_EQ(ta.faults(TileAccelerator::Fault::OutOfBlocks), 14u);
     ASSERT_EQ(logged.size(), 1u);
     runFor(TileAccelerator::kListDoneCycles);
     EXPECT_NE(events() & (1u << static_cast<unsigned>(HollyEvent::OpaqueListDone)), 0u);
@@ -430,13 +481,12 @@ TEST_F(TaTest, BadParametersAreDroppedAndLoggedOncePerKind) {
     send({0x60000000u}); // type 3
     send({0xC0000000u}); // type 6
     endList();           // no list open
-    send({kFloats | kTwoVolumes, kIsp, kTsp, 0, kTsp, 0}); // floats with two volumes
+    send({0x80000000u | (5u << 24)}); // a reserved list type
     vertex(1, 1);
     EXPECT_EQ(ta.faults(TileAccelerator::Fault::VertexWithoutHeader), 3u);
-    EXPECT_EQ(ta.faults(TileAccelerator::Fault::UnknownParameter), 2u);
+    EXPECT_EQ(ta.faults(TileAccelerator::Fault::UnknownParameter), 3u);
     EXPECT_EQ(ta.faults(TileAccelerator::Fault::EndWithoutList), 1u);
-    EXPECT_EQ(ta.faults(TileAccelerator::Fault::BadPolygonType), 1u);
-    EXPECT_EQ(logged.size(), 4u);
+    EXPECT_EQ(logged.size(), 3u);
     // And the TA goes on: a good triangle after it all.
     header(kPolygon);
     vertex(1, 1);
@@ -537,6 +587,32 @@ TEST_F(TaTest, ListContinueReopensEndedLists) {
     EXPECT_EQ(ta.listEnds(ListType::Opaque), 2u);
 }
 
+// SOFTRESET's bit 0 drops a parameter half sent, so the next one is read
+// from its first word.
+TEST_F(TaTest, SoftResetRealignsTheFifo) {
+    init();
+    fifo.write(0x10000000u, 4, kPolygon);
+    fifo.write(0x10000000u, 4, 0);
+    setRegister(0x008, 1);
+    setRegister(0x008, 0);
+    header(kPolygon);
+    strip(1, 1);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::stripEntry(0x30, ta::entryTail(false, 1, 0)));
+    EXPECT_TRUE(logged.empty());
+}
+
+// A render into a 1024 x 1024 texture: TA_GLOB_TILE_CLIP's 6-bit height.
+TEST_F(TaTest, TallTileGridsKeepEveryRow) {
+    setRegister(TileAccelerator::kGlobalTileClip, (31u << 16) | 31u);
+    setRegister(TileAccelerator::kOlLimit, 0x080000u);
+    init();
+    header(kPolygon);
+    strip(1000, 1000);
+    const std::uint32_t lastTile = kOlBase + (31 * 32 + 31) * 64;
+    EXPECT_EQ(word(lastTile), ta::stripEntry(0x30, ta::entryTail(false, 1, 0)));
+    EXPECT_EQ(word(lastTile + 4), ta::kEndOfList);
+}
+
 // Offscreen, NaN and huge coordinates bin nowhere or to the edge tiles.
 TEST_F(TaTest, CoordinatesOutsideTheTilesAreClampedOrDropped) {
     init();
@@ -557,6 +633,34 @@ TEST_F(TaTest, CoordinatesOutsideTheTilesAreClampedOrDropped) {
             EXPECT_EQ(word(opaqueBlock(x, y) + 4), ta::kEndOfList) << x << "," << y;
         }
     }
+}
+
+// pvr_dma.c's way: a list in main RAM sent by channel-2 DMA arrives whole.
+TEST_F(TaTest, ListSentByChannel2DmaArrives) {
+    bus.attach(&fifo);
+    constexpr std::uint32_t kSource = 0x0C100000u;
+    // A header, three vertices and the end of the list.
+    const std::vector<std::uint32_t> list = {
+        kPolygon,    0x90000000u, 0x20800440u, 0,       0, 0, 0,           0, //
+        kVertex,     f(1),        f(1),        f(0.5f), 0, 0, 0xFF000001u, 0, //
+        kVertex,     f(9),        f(1),        f(0.5f), 0, 0, 0xFF000002u, 0, //
+        kLastVertex, f(1),        f(9),        f(0.5f), 0, 0, 0xFF000003u, 0, //
+        0,           0,           0,           0,       0, 0, 0,           0};
+    for (std::size_t i = 0; i < list.size(); ++i) bus.write32(kSource + 4 * static_cast<std::uint32_t>(i), list[i]);
+    init();
+    const auto bytes = static_cast<std::uint32_t>(list.size() * 4);
+    dmac.write(Dmac::kBase + 0x20, 4, kSource);     // SAR2
+    dmac.write(Dmac::kBase + 0x28, 4, bytes / 32);  // DMATCR2
+    dmac.write(Dmac::kBase + 0x2C, 4, 0x000012C1u); // CHCR2
+    dmac.write(Dmac::kBase + 0x40, 4, 0x00008201u); // DMAOR
+    asic.write(SystemAsic::kBase + 0x00, 4, 0x10000000u); // C2DSTAT
+    asic.write(SystemAsic::kBase + 0x04, 4, bytes);       // C2DLEN
+    asic.write(SystemAsic::kBase + 0x08, 4, 1);           // C2DST
+    EXPECT_EQ(ta.parameters(), 5u);
+    EXPECT_EQ(word(kIspBase + 4 * 14), 0xFF000003u);
+    EXPECT_EQ(word(opaqueBlock(0, 0)), ta::arrayEntry(ta::kTriangleArrayTag, 1, ta::entryTail(false, 1, 0)));
+    runFor(TileAccelerator::kListDoneCycles);
+    EXPECT_NE(events() & (1u << static_cast<unsigned>(HollyEvent::OpaqueListDone)), 0u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kId = 0x000;
 constexpr std::uint32_t kRevision = 0x004;
+constexpr std::uint32_t kSoftReset = 0x008; ///< bit 0 resets the tile accelerator
 constexpr std::uint32_t kStartRender = 0x014;
 constexpr std::uint32_t kSpgStatus = 0x10C;
 constexpr std::uint32_t kYuvTexBase = 0x148;
@@ -94,7 +95,7 @@ std::uint32_t PvrCore::readWord(std::uint32_t offset) {
     case kId: return kChipId;
     case kRevision: return kChipRevision;
     case kSpgStatus: return syncStatus();
-    case TileAccelerator::kNextOpb: return ta_ ? ta_->nextBlock() : word(offset);
+    case TileAccelerator::kNextOpb: return ta_ ? ta_->nextBlock() >> 2 : word(offset); // in words
     case TileAccelerator::kIspCurrent: return ta_ ? ta_->ispCurrent() : word(offset);
     default: return word(offset);
     }
@@ -112,6 +113,7 @@ void PvrCore::writeWord(std::uint32_t offset, std::uint32_t value, unsigned byte
         if (offset == TileAccelerator::kListInit) ta_->listInit();
         else if (offset == TileAccelerator::kListContinue) ta_->listContinue();
     }
+    if (ta_ && offset == kSoftReset && (value & 1u) != 0) ta_->reset();
     if (changed && setsTiming(offset)) restartTiming();
     if ((offset == kYuvTexBase || offset == kYuvTexCtrl) && listeners_.yuvSetUp) listeners_.yuvSetUp();
 }

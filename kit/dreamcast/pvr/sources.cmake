@@ -10,6 +10,7 @@ target_sources(dm_dreamcast PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ta.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ta_fifo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ta_lists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ta_vertex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_sampler.cpp

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 namespace dm::dreamcast {
 namespace {
@@ -13,6 +12,7 @@ using ta::Pcw;
 using ta::TileRect;
 
 constexpr float kTileSide = 32.0f;
+constexpr std::uint32_t kParamBaseMask = 0x00F00000u;
 /// A triangle strip's block holds at most this many vertices (6 triangles).
 constexpr unsigned kStripVertices = 8;
 
@@ -23,54 +23,12 @@ constexpr HollyEvent kListEvents[] = {HollyEvent::OpaqueListDone, HollyEvent::Op
 constexpr const char* kFaultLines[] = {
     "tile accelerator: a vertex came with no polygon, sprite or modifier volume before it; dropped",
     "tile accelerator: a parameter of an unknown type; dropped",
-    "tile accelerator: a polygon header with floating colours and two volumes; its vertices are dropped",
     "tile accelerator: the ISP parameters reached TA_ISP_LIMIT; what follows is dropped",
-    "tile accelerator: object pointer blocks ran out (TA_OL_LIMIT); entries are dropped",
+    "tile accelerator: object pointer blocks ran out (TA_OL_LIMIT); no more objects are binned until the next list init",
     "tile accelerator: an end of list with no list open",
 };
 
 float wordAsFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
-
-/// A float colour channel as the TA packs it: clamped to [0, 1].
-std::uint32_t channel(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 1.0f) return 255;
-    return static_cast<std::uint32_t>(value * 255.0f + 0.5f);
-}
-
-std::uint32_t packArgb(float a, float r, float g, float b) {
-    return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
-}
-
-std::uint32_t packFloats(const std::uint32_t* argb) {
-    return packArgb(wordAsFloat(argb[0]), wordAsFloat(argb[1]), wordAsFloat(argb[2]), wordAsFloat(argb[3]));
-}
-
-/// An intensity times a face colour: the face's alpha, its RGB scaled.
-std::uint32_t packIntensity(std::uint32_t intensityWord, const std::array<float, 4>& face) {
-    const float i = wordAsFloat(intensityWord);
-    return packArgb(face[0], face[1] * i, face[2] * i, face[3] * i);
-}
-
-std::array<float, 4> faceColour(const std::uint32_t* argb) {
-    return {wordAsFloat(argb[0]), wordAsFloat(argb[1]), wordAsFloat(argb[2]), wordAsFloat(argb[3])};
-}
-
-/// The value at (x, y) on the plane through three points' values; a
-/// degenerate triangle gives the parallelogram's fourth corner.
-float onPlane(const float* x, const float* y, const float* f, float atX, float atY) {
-    const float det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    if (det == 0.0f || !std::isfinite(det)) return f[0] + f[2] - f[1];
-    const float a = ((f[1] - f[0]) * (y[2] - y[0]) - (f[2] - f[0]) * (y[1] - y[0])) / det;
-    const float b = ((f[2] - f[0]) * (x[1] - x[0]) - (f[1] - f[0]) * (x[2] - x[0])) / det;
-    return f[0] + a * (atX - x[0]) + b * (atY - y[0]);
-}
-
-float uFrom16(std::uint32_t uv) { return wordAsFloat(uv & 0xFFFF0000u); }
-float vFrom16(std::uint32_t uv) { return wordAsFloat(uv << 16); }
-std::uint32_t uv16From(float u, float v) {
-    return (std::bit_cast<std::uint32_t>(u) & 0xFFFF0000u) | (std::bit_cast<std::uint32_t>(v) >> 16);
-}
 
 } // namespace
 
@@ -99,7 +57,6 @@ void TileAccelerator::listInit() {
     ispLimit_ = std::min<std::uint32_t>(registers_.word(kIspLimit) & 0x00FFFFFCu, kVramSize);
     ispCurrent_ = ispBase_;
     list_ = -1;
-    ended_ = {};
     kind_ = Kind::None;
     count_ = 0;
     stripCount_ = 0;
@@ -109,7 +66,6 @@ void TileAccelerator::listInit() {
 
 void TileAccelerator::listContinue() {
     list_ = -1;
-    ended_ = {};
     kind_ = Kind::None;
     count_ = 0;
 }
@@ -139,11 +95,13 @@ void TileAccelerator::parameter() {
     case ParameterType::UserTileClip: return userClip(w);
     case ParameterType::ObjectListSet: return objectListSet(w);
     case ParameterType::PolygonOrModifier: {
+        finishStrip();
         if (!openList(pcw)) return;
         if (ta::isModifierList(static_cast<std::uint32_t>(list_))) return modifierHeader(w);
         return polygonHeader(w);
     }
     case ParameterType::Sprite:
+        finishStrip();
         if (!openList(pcw)) return;
         return spriteHeader(w);
     case ParameterType::Vertex:
@@ -174,24 +132,29 @@ bool TileAccelerator::openList(Pcw pcw) {
     return true;
 }
 
-void TileAccelerator::endList() {
-    if (list_ < 0) return fault(Fault::EndWithoutList);
+/// A strip cut off by the next header or the list's end keeps the
+/// triangles it has.
+void TileAccelerator::finishStrip() {
     if (kind_ == Kind::Polygon && !stripFull_ && !stripDropped_) binStrip();
-    const auto list = static_cast<unsigned>(list_);
-    ended_[list] = true;
-    ++listEnds_[list];
-    scheduler_.schedule(listDone_[list], scheduler_.current() + kListDoneCycles);
-    list_ = -1;
-    kind_ = Kind::None;
     stripCount_ = 0;
     stripFull_ = stripDropped_ = false;
 }
 
+void TileAccelerator::endList() {
+    if (list_ < 0) return fault(Fault::EndWithoutList);
+    finishStrip();
+    const auto list = static_cast<unsigned>(list_);
+    ++listEnds_[list];
+    scheduler_.schedule(listDone_[list], scheduler_.current() + kListDoneCycles);
+    list_ = -1;
+    kind_ = Kind::None;
+}
+
 void TileAccelerator::userClip(const std::uint32_t* w) {
     userClip_.x0 = static_cast<int>(w[4] & 0x3Fu);
-    userClip_.y0 = static_cast<int>(w[5] & 0xFu);
+    userClip_.y0 = static_cast<int>(w[5] & 0x3Fu);
     userClip_.x1 = static_cast<int>(w[6] & 0x3Fu);
-    userClip_.y1 = static_cast<int>(w[7] & 0xFu);
+    userClip_.y1 = static_cast<int>(w[7] & 0x3Fu);
 }
 
 /// A program's own object: word 1 is the entry, words 4 to 7 the tiles
@@ -199,9 +162,9 @@ void TileAccelerator::userClip(const std::uint32_t* w) {
 void TileAccelerator::objectListSet(const std::uint32_t* w) {
     if (!openList(Pcw{w[0]})) return;
     const int x1 = std::min(static_cast<int>(w[6] & 0x3Fu), lists_.width() - 1);
-    const int y1 = std::min(static_cast<int>(w[7] & 0xFu), lists_.height() - 1);
+    const int y1 = std::min(static_cast<int>(w[7] & 0x3Fu), lists_.height() - 1);
     const auto list = static_cast<unsigned>(list_);
-    for (int y = static_cast<int>(w[5] & 0xFu); y <= y1; ++y) {
+    for (int y = static_cast<int>(w[5] & 0x3Fu); y <= y1; ++y) {
         for (int x = static_cast<int>(w[4] & 0x3Fu); x <= x1; ++x) {
             if (tileWanted(x, y)) lists_.add(list, x, y, w[1]);
         }
@@ -210,35 +173,30 @@ void TileAccelerator::objectListSet(const std::uint32_t* w) {
 
 void TileAccelerator::setContext(std::uint32_t isp, std::uint32_t tsp0, std::uint32_t tcw0, std::uint32_t tsp1,
                                  std::uint32_t tcw1) {
-    const std::uint32_t bits = (textured_ ? 8u : 0u) | (offset_ ? 4u : 0u) | (pcw_.gouraud() ? 2u : 0u) |
-                               (uv16_ ? 1u : 0u);
+    const std::uint32_t bits = (format_.textured ? 8u : 0u) | (format_.offset ? 4u : 0u) |
+                               (pcw_.gouraud() ? 2u : 0u) | (format_.uv16 ? 1u : 0u);
     context_ = {(isp & ~ta::kIspPcwBits) | (bits << ta::kIspPcwShift), tsp0, tcw0, tsp1, tcw1};
-    contextWords_ = twoSets_ ? 5 : 3;
-    skip_ = (textured_ ? (uv16_ ? 1u : 2u) : 0u) + 1u + (offset_ ? 1u : 0u);
+    contextWords_ = format_.twoSets ? 5 : 3;
 }
 
 void TileAccelerator::polygonHeader(const std::uint32_t* w) {
     pcw_ = Pcw{w[0]};
     vertexType_ = ta::vertexType(pcw_);
-    if (vertexType_ < 0) {
-        kind_ = Kind::None;
-        return fault(Fault::BadPolygonType);
-    }
     kind_ = Kind::Polygon;
-    textured_ = pcw_.textured();
-    offset_ = textured_ && pcw_.offset();
-    uv16_ = textured_ && pcw_.uv16();
     shadow_ = pcw_.shadow() || pcw_.volume();
-    twoSets_ = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
+    format_.textured = pcw_.textured();
+    format_.offset = format_.textured && pcw_.offset();
+    format_.uv16 = format_.textured && pcw_.uv16();
+    format_.twoSets = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
     if (pcw_.colour() == ColourType::IntensityNew) {
         if (pcw_.volume()) {
-            face_[0] = faceColour(w + 8);
-            face_[1] = faceColour(w + 12);
-        } else if (offset_) {
-            face_[0] = faceColour(w + 8);
-            faceOffset_ = faceColour(w + 12);
+            faces_.base[0] = ta::faceColour(w + 8);
+            faces_.base[1] = ta::faceColour(w + 12);
+        } else if (format_.offset) {
+            faces_.base[0] = ta::faceColour(w + 8);
+            faces_.offset = ta::faceColour(w + 12);
         } else {
-            face_[0] = faceColour(w + 4);
+            faces_.base[0] = ta::faceColour(w + 4);
         }
     }
     // One volume's polygon in a two-set list keeps the same set twice.
@@ -251,11 +209,11 @@ void TileAccelerator::polygonHeader(const std::uint32_t* w) {
 void TileAccelerator::spriteHeader(const std::uint32_t* w) {
     pcw_ = Pcw{w[0]};
     kind_ = Kind::Sprite;
-    textured_ = pcw_.textured();
-    offset_ = textured_ && pcw_.offset();
-    uv16_ = textured_;
     shadow_ = pcw_.shadow();
-    twoSets_ = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
+    format_.textured = pcw_.textured();
+    format_.offset = format_.textured && pcw_.offset();
+    format_.uv16 = format_.textured;
+    format_.twoSets = shadow_ && (registers_.word(kShadowScale) & ta::kCheapShadowBit) == 0;
     spriteBase_ = w[4];
     spriteOffset_ = w[5];
     setContext(w[1], w[2], w[3], w[2], w[3]);
@@ -268,20 +226,7 @@ void TileAccelerator::modifierHeader(const std::uint32_t* w) {
     volumeClosed_ = false;
     context_ = {w[1], 0, 0, 0, 0};
     contextWords_ = 3;
-    skip_ = 0;
-    shadow_ = twoSets_ = false;
-}
-
-unsigned TileAccelerator::wordSet(std::uint32_t* out, std::uint32_t u, std::uint32_t v, std::uint32_t base,
-                                  std::uint32_t offset) const {
-    unsigned n = 0;
-    if (textured_) {
-        out[n++] = u;
-        if (!uv16_) out[n++] = v;
-    }
-    out[n++] = base;
-    if (offset_) out[n++] = offset;
-    return n;
+    shadow_ = false;
 }
 
 bool TileAccelerator::reserve(std::uint32_t words, std::uint32_t& address) {
@@ -296,58 +241,20 @@ bool TileAccelerator::reserve(std::uint32_t words, std::uint32_t& address) {
 }
 
 void TileAccelerator::store(std::uint32_t address, const std::uint32_t* words, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) vram_.write32Path((address + 4 * i) & kVramMask, 4, words[i]);
+    ta::storeWords32(vram_, address, words, count);
 }
 
+/// Entries address parameters from the 1 MiB step that PARAM_BASE (bits
+/// 23-20) gives the renderer, which programs set to TA_ISP_BASE's.
 std::uint32_t TileAccelerator::tail(std::uint32_t address, bool shadow, std::uint32_t skip) const {
-    return ta::entryTail(shadow, skip, (address - ispBase_) / 4);
+    return ta::entryTail(shadow, skip, (address - (ispBase_ & kParamBaseMask)) / 4);
 }
 
 void TileAccelerator::polygonVertex(const std::uint32_t* w) {
     Vertex v;
     v.x = wordAsFloat(w[1]);
     v.y = wordAsFloat(w[2]);
-    v.words[0] = w[1];
-    v.words[1] = w[2];
-    v.words[2] = w[3];
-    std::uint32_t* set = v.words.data() + 3;
-    const auto& f0 = face_[0];
-    const auto& f1 = face_[1];
-    unsigned n = 0;
-    unsigned n1 = 0; // the second volume's set, where the vertex has one
-    std::array<std::uint32_t, 4> second{};
-    switch (vertexType_) {
-    case 0: n = wordSet(set, 0, 0, w[6], 0); break;
-    case 1: n = wordSet(set, 0, 0, packFloats(w + 4), 0); break;
-    case 2: n = wordSet(set, 0, 0, packIntensity(w[6], f0), 0); break;
-    case 3: n = wordSet(set, w[4], w[5], w[6], w[7]); break;
-    case 4: n = wordSet(set, w[4], 0, w[6], w[7]); break;
-    case 5: n = wordSet(set, w[4], w[5], packFloats(w + 8), packFloats(w + 12)); break;
-    case 6: n = wordSet(set, w[4], 0, packFloats(w + 8), packFloats(w + 12)); break;
-    case 7: n = wordSet(set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], faceOffset_)); break;
-    case 8: n = wordSet(set, w[4], 0, packIntensity(w[6], f0), packIntensity(w[7], faceOffset_)); break;
-    case 9:
-        n = wordSet(set, 0, 0, w[4], 0);
-        n1 = wordSet(second.data(), 0, 0, w[5], 0);
-        break;
-    case 10:
-        n = wordSet(set, 0, 0, packIntensity(w[4], f0), 0);
-        n1 = wordSet(second.data(), 0, 0, packIntensity(w[5], f1), 0);
-        break;
-    case 11:
-    case 12:
-        n = wordSet(set, w[4], w[5], w[6], w[7]);
-        n1 = wordSet(second.data(), w[8], w[9], w[10], w[11]);
-        break;
-    default: // 13 and 14
-        n = wordSet(set, w[4], w[5], packIntensity(w[6], f0), packIntensity(w[7], faceOffset_));
-        n1 = wordSet(second.data(), w[8], w[9], packIntensity(w[10], f1), packIntensity(w[11], faceOffset_));
-        break;
-    }
-    if (twoSets_) {
-        if (n1 == 0) std::copy_n(set, n, set + n);
-        else std::copy_n(second.data(), n1, set + n);
-    }
+    ta::packVertex(vertexType_, w, format_, faces_, v.words.data());
     stripVertex(v, Pcw{w[0]}.endOfStrip());
 }
 
@@ -416,7 +323,7 @@ void TileAccelerator::binStrip() {
         any = true;
     }
     if (!any) return;
-    const std::uint32_t entryTail = tail(stripBlock_, shadow_, skip_);
+    const std::uint32_t entryTail = tail(stripBlock_, shadow_, format_.skip());
     const auto list = static_cast<unsigned>(list_);
     for (int y = all.y0; y <= all.y1; ++y) {
         for (int x = all.x0; x <= all.x1; ++x) {
@@ -439,7 +346,7 @@ void TileAccelerator::binTriangle() {
     const TileRect rect = tilesOf(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
                                   std::max({a.y, b.y, c.y}));
     if (!rect.empty()) {
-        binArray(rect, ta::kTriangleArrayTag, tail(stripBlock_, shadow_, skip_), contextWords_ + 3 * vertexWords());
+        binArray(rect, ta::kTriangleArrayTag, tail(stripBlock_, shadow_, format_.skip()), contextWords_ + 3 * vertexWords());
     }
 }
 
@@ -475,37 +382,24 @@ void TileAccelerator::binArray(const TileRect& rect, std::uint32_t tag, std::uin
 }
 
 void TileAccelerator::spriteVertex(const std::uint32_t* w) {
-    float x[4] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7]), wordAsFloat(w[10])};
-    float y[4] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8]), wordAsFloat(w[11])};
-    const float z[3] = {wordAsFloat(w[3]), wordAsFloat(w[6]), wordAsFloat(w[9])};
-    const float u[3] = {uFrom16(w[13]), uFrom16(w[14]), uFrom16(w[15])};
-    const float v[3] = {vFrom16(w[13]), vFrom16(w[14]), vFrom16(w[15])};
-    const std::uint32_t uv[4] = {w[13], w[14], w[15],
-                                 uv16From(onPlane(x, y, u, x[3], y[3]), onPlane(x, y, v, x[3], y[3]))};
-    const std::uint32_t zd = std::bit_cast<std::uint32_t>(onPlane(x, y, z, x[3], y[3]));
-    const std::uint32_t position[4][3] = {
-        {w[1], w[2], w[3]}, {w[4], w[5], w[6]}, {w[7], w[8], w[9]}, {w[10], w[11], zd}};
-    const std::uint32_t vertex = vertexWords();
-    const std::uint32_t words = contextWords_ + 4 * vertex;
+    const std::uint32_t words = contextWords_ + 4 * format_.words();
     std::uint32_t address = 0;
     if (!reserve(words, address)) return;
-    std::array<std::uint32_t, 5 + 4 * 11> block{};
+    std::array<std::uint32_t, 5 + 4 * ta::kMostVertexWords> block{};
     std::copy_n(context_.data(), contextWords_, block.data());
-    for (unsigned i = 0; i < 4; ++i) {
-        std::uint32_t* out = block.data() + contextWords_ + i * vertex;
-        std::copy_n(position[i], 3, out);
-        const unsigned n = wordSet(out + 3, uv[i], 0, spriteBase_, spriteOffset_);
-        if (twoSets_) std::copy_n(out + 3, n, out + 3 + n);
-    }
+    ta::packSprite(w, format_, spriteBase_, spriteOffset_, block.data() + contextWords_);
     store(address, block.data(), words);
+    const float x[4] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7]), wordAsFloat(w[10])};
+    const float y[4] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8]), wordAsFloat(w[11])};
     const TileRect rect = tilesOf(*std::min_element(x, x + 4), *std::max_element(x, x + 4),
                                   *std::min_element(y, y + 4), *std::max_element(y, y + 4));
-    if (!rect.empty()) binArray(rect, ta::kQuadArrayTag, tail(address, shadow_, skip_), words);
+    if (!rect.empty()) binArray(rect, ta::kQuadArrayTag, tail(address, shadow_, format_.skip()), words);
 }
 
 /// Each triangle goes to the tiles it touches; a volume's last one (its
-/// header's instruction not 0) to every tile any of the volume's touched,
-/// so that each tile that saw part of the volume sees it closed.
+/// header's PCW bit 6, or its instruction not 0) to every tile any of the
+/// volume's touched,
+/// so that each tile that saw any of the volume sees it closed.
 void TileAccelerator::modifierVertex(const std::uint32_t* w) {
     constexpr std::uint32_t kWords = 12;
     std::uint32_t address = 0;
@@ -522,7 +416,7 @@ void TileAccelerator::modifierVertex(const std::uint32_t* w) {
                                   : TileRect{std::min(volume_.x0, rect.x0), std::min(volume_.y0, rect.y0),
                                              std::max(volume_.x1, rect.x1), std::max(volume_.y1, rect.y1)};
     }
-    const bool last = (context_[0] >> 29) != 0;
+    const bool last = pcw_.volume() || (context_[0] >> 29) != 0;
     if (last) volumeClosed_ = true;
     const TileRect& into = last ? volume_ : rect;
     if (!into.empty()) binArray(into, ta::kTriangleArrayTag, tail(address, false, 0), kWords);

@@ -6,9 +6,15 @@
 // to read (formats in ta_parameters.hpp). The end of each list raises that
 // list's event a little later. Bad input is stored as far as it goes and
 // logged once per kind.
+//
+// The machine wires it so: TaFifo hands it every word of the polygon FIFO
+// (push), PvrCore (attach) passes on the writes of TA_LIST_INIT, TA_LIST_CONT
+// and SOFTRESET and answers TA_NEXT_OPB and TA_ISP_CURRENT from it; the other
+// TA registers stay in PvrCore's register file, read at the list init.
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/pvr/ta_lists.hpp"
 #include "dreamcast/pvr/ta_parameters.hpp"
+#include "dreamcast/pvr/ta_vertex.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "dreamcast/register_file.hpp"
 #include "dreamcast/scheduler.hpp"
@@ -41,7 +47,6 @@ public:
     enum class Fault : unsigned {
         VertexWithoutHeader,
         UnknownParameter,
-        BadPolygonType,
         IspFull,
         OutOfBlocks,
         EndWithoutList,
@@ -54,20 +59,27 @@ public:
 
     /// One 4-byte word written to the polygon FIFO.
     void push(std::uint32_t word) {
-        words_[count_++] = word;
-        if (count_ == 8) {
+        const unsigned n = count_; // a local: the store below may not alias it
+        words_[n] = word;
+        count_ = n + 1;
+        if (n == 7) {
             if (!wantsLong()) parameter();
-        } else if (count_ == 16) {
+        } else if (n == 15) {
             parameter();
         }
     }
 
     /// TA_LIST_INIT with bit 31: a new list set from the registers.
     void listInit();
-    /// TA_LIST_CONT with bit 31: lists may be opened again after their end.
+    /// TA_LIST_CONT with bit 31: the next header opens a list again, whose
+    /// entries go on after those its tiles hold.
     void listContinue();
+    /// SOFTRESET bit 0: a parameter half taken is dropped and no list is open.
+    void reset() { listContinue(); }
 
     std::uint32_t ispCurrent() const { return ispCurrent_; }
+    /// The byte address of the next extra object pointer block; TA_NEXT_OPB
+    /// reads it in words (this over 4).
     std::uint32_t nextBlock() const { return lists_.nextBlock(); }
     /// Parameters taken so far, and each list type's ends.
     std::uint64_t parameters() const { return parameters_; }
@@ -82,7 +94,7 @@ private:
     /// A vertex as it goes to video RAM: x, y, z and its word sets.
     struct Vertex {
         float x = 0, y = 0;
-        std::array<std::uint32_t, 11> words{};
+        std::array<std::uint32_t, ta::kMostVertexWords> words{};
     };
 
     bool wantsLong() const;
@@ -90,6 +102,7 @@ private:
     void fault(Fault fault);
     bool openList(ta::Pcw pcw);
     void endList();
+    void finishStrip();
     void polygonHeader(const std::uint32_t* w);
     void modifierHeader(const std::uint32_t* w);
     void spriteHeader(const std::uint32_t* w);
@@ -100,9 +113,7 @@ private:
     void modifierVertex(const std::uint32_t* w);
 
     void setContext(std::uint32_t isp, std::uint32_t tsp0, std::uint32_t tcw0, std::uint32_t tsp1, std::uint32_t tcw1);
-    std::uint32_t vertexWords() const { return 3 + skip_ * (twoSets_ ? 2 : 1); }
-    unsigned wordSet(std::uint32_t* out, std::uint32_t u, std::uint32_t v, std::uint32_t base,
-                     std::uint32_t offset) const;
+    std::uint32_t vertexWords() const { return format_.words(); }
     /// Reserves `words` of ISP parameter space, giving its address.
     bool reserve(std::uint32_t words, std::uint32_t& address);
     void store(std::uint32_t address, const std::uint32_t* words, std::uint32_t count);
@@ -131,20 +142,16 @@ private:
     std::uint32_t ispLimit_ = 0;
     std::uint32_t ispCurrent_ = 0;
     int list_ = -1; ///< the open list, or -1
-    std::array<bool, ta::kListTypes> ended_{};
 
     // The last header.
     Kind kind_ = Kind::None;
     ta::Pcw pcw_{0};
     int vertexType_ = 0;
-    bool textured_ = false, offset_ = false, uv16_ = false;
-    bool shadow_ = false;  ///< the object pointers' shadow bit
-    bool twoSets_ = false; ///< two word sets in video RAM
-    std::uint32_t skip_ = 0;
+    ta::VertexFormat format_;
+    bool shadow_ = false; ///< the object pointers' shadow bit
     std::array<std::uint32_t, 5> context_{};
     std::uint32_t contextWords_ = 3;
-    std::array<std::array<float, 4>, 2> face_{};     ///< ARGB, per volume
-    std::array<float, 4> faceOffset_{};              ///< ARGB
+    ta::FaceColours faces_;
     std::uint32_t spriteBase_ = 0, spriteOffset_ = 0; ///< packed ARGB
     std::uint32_t clipMode_ = 0;
     ta::TileRect userClip_{};

@@ -1,5 +1,7 @@
 #include "dreamcast/pvr/ta_lists.hpp"
 
+#include <cstring>
+
 namespace dm::dreamcast::ta {
 namespace {
 
@@ -9,12 +11,28 @@ constexpr std::uint32_t kDownwardsBit = 1u << 20;
 
 } // namespace
 
+void storeWords32(VideoRam& vram, std::uint32_t address, const std::uint32_t* words, std::uint32_t count) {
+    std::uint8_t* bytes = vram.bytes();
+    address &= kVramMask & ~3u;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::memcpy(bytes + vram64From32((address + 4 * i) & kVramMask), &words[i], 4);
+    }
+    // Within one bank the words lie every 8 bytes of the 64-bit path's order.
+    const std::uint64_t last = std::uint64_t{address} + 4 * std::uint64_t{count} - 4;
+    if (count != 0 && (address >> 22) == (last >> 22)) {
+        vram.touch(vram64From32(address) & ~7u, 8 * count);
+    } else {
+        for (std::uint32_t i = 0; i < count; ++i) vram.touch(vram64From32((address + 4 * i) & kVramMask), 4);
+    }
+}
+
 void ObjectLists::init(const ListLayout& layout) {
     layout_ = layout;
     width_ = static_cast<int>(layout.tileClip & 0x3Fu) + 1;
-    height_ = static_cast<int>((layout.tileClip >> 16) & 0xFu) + 1;
+    height_ = static_cast<int>((layout.tileClip >> 16) & 0x3Fu) + 1;
     downwards_ = (layout.allocCtrl & kDownwardsBit) != 0;
     next_ = layout.nextOpbInit & kVramMask & ~3u;
+    exhausted_ = false;
     const std::uint32_t tiles = static_cast<std::uint32_t>(width_ * height_);
     std::uint32_t start = layout.olBase & kVramMask & ~3u;
     for (unsigned list = 0; list < kListTypes; ++list) {
@@ -56,7 +74,7 @@ bool ObjectLists::takeBlock(std::uint32_t bytes, std::uint32_t& block) {
 }
 
 bool ObjectLists::append(unsigned list, Cursor& c, std::uint32_t entry) {
-    if (c.closed) {
+    if (exhausted_) {
         outOfBlocks_();
         return false;
     }
@@ -64,7 +82,7 @@ bool ObjectLists::append(unsigned list, Cursor& c, std::uint32_t entry) {
         const std::uint32_t bytes = blockWords_[list] * 4;
         std::uint32_t block = 0;
         if (!takeBlock(bytes, block)) {
-            c.closed = true;
+            exhausted_ = true;
             outOfBlocks_();
             return false;
         }

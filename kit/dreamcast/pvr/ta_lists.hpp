@@ -13,6 +13,10 @@
 
 namespace dm::dreamcast::ta {
 
+/// Stores `count` words on video RAM's 32-bit path from `address` on and
+/// counts the pages they fall in as written.
+void storeWords32(VideoRam& vram, std::uint32_t address, const std::uint32_t* words, std::uint32_t count);
+
 /// A rectangle of tiles, bounds included.
 struct TileRect {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
@@ -32,10 +36,11 @@ struct ListLayout {
 class ObjectLists {
 public:
     static constexpr int kMostTilesX = 64;
-    static constexpr int kMostTilesY = 16;
+    static constexpr int kMostTilesY = 64; // a render into a texture may be as tall as wide
 
-    /// `outOfBlocks` runs when an entry finds no block left (the entry is
-    /// dropped and the tile's list stays closed).
+    /// `outOfBlocks` runs for each entry dropped once the blocks have run
+    /// out: from then on until the next init the TA adds no entries to any
+    /// tile's list (each stays closed by its end entry).
     ObjectLists(VideoRam& vram, std::function<void()> outOfBlocks)
         : vram_(vram), outOfBlocks_(std::move(outOfBlocks)) {}
 
@@ -65,12 +70,11 @@ private:
         std::uint32_t arrayAt = 0;
         std::uint32_t arrayEntry = 0; ///< the tile's last entry if it is an array's, else 0
         std::uint32_t arrayNext = 0;  ///< the parameter word that would extend it
-        bool closed = false;          ///< out of blocks
     };
     Cursor& cursor(unsigned list, int x, int y) { return cursors_[list][y * kMostTilesX + x]; }
     bool append(unsigned list, Cursor& c, std::uint32_t entry);
     bool takeBlock(std::uint32_t bytes, std::uint32_t& block);
-    void store(std::uint32_t address, std::uint32_t value) { vram_.write32Path(address & kVramMask, 4, value); }
+    void store(std::uint32_t address, std::uint32_t value) { storeWords32(vram_, address, &value, 1); }
 
     VideoRam& vram_;
     std::function<void()> outOfBlocks_;
@@ -81,6 +85,8 @@ private:
     std::array<std::uint32_t, kListTypes> listStart_{};
     std::uint32_t next_ = 0;
     bool downwards_ = false;
+    /// The block pool ran out: no list takes an entry until the next init.
+    bool exhausted_ = false;
     std::array<std::array<Cursor, kMostTilesX * kMostTilesY>, kListTypes> cursors_{};
 };
 

@@ -28,7 +28,9 @@
 //   and for two-volume polygons a second word set just after the first.
 // Colours in floats or intensities are packed here (intensity times the
 // face colour's RGB, the face colour's alpha), so the words are always the
-// ISP word's packed forms. `skip` is the size of one word set (0 to 4).
+// ISP word's packed forms (a float channel clamped to [0, 1] times 255,
+// the fraction dropped). `skip` is the size of one word set (1 to 4; 0 for
+// modifier volumes).
 //
 // A strip of one triangle is binned as a triangle array (consecutive ones
 // join an array entry where they share a tile, as far as 16), any longer
@@ -48,12 +50,15 @@
 //   TA_OL_BASE + sum over the lists k < L of blockBytes(k) * tiles
 //              + (y * width + x) * blockBytes(L)
 // (width, height from TA_GLOB_TILE_CLIP, tiles = width * height), further
-// blocks come from TA_NEXT_OPB (TA_NEXT_OPB_INIT at the list init) upwards,
-// or downwards with TA_ALLOC_CTRL bit 20. A block's last word is kept for a
-// link. Entries:
+// blocks come from TA_NEXT_OPB (TA_NEXT_OPB_INIT at the list init; the
+// register reads the address in 32-bit words) upwards,
+// or downwards with TA_ALLOC_CTRL bit 20 (upwards a block must end by
+// TA_OL_LIMIT; once none is left the TA bins nothing more until the next
+// list init). A block's last word is kept for a link. Entries:
 //   triangle strip  bit 31 = 0; 30-25 mask of its triangles in the tile
 //                   (bit 30 the first); 24 shadow; 23-21 skip;
-//                   20-0 parameter address / 4 from TA_ISP_BASE
+//                   20-0 (parameter address - (TA_ISP_BASE & 0xF00000)) / 4,
+//                   which the renderer adds to PARAM_BASE
 //   triangle array  31-29 = 100; 28-25 triangles - 1; 24-0 as a strip's
 //   quad array      31-29 = 101; 28-25 quads - 1; 24-0 as a strip's
 //   link            31-29 = 111, 28 = 0; 23-2 the next block's address
@@ -110,20 +115,19 @@ constexpr bool isModifierList(std::uint32_t list) {
            list == static_cast<std::uint32_t>(ListType::TranslucentModifier);
 }
 
-/// The vertex parameter type (0 to 14) a polygon header's PCW sets, or -1
-/// for the combination the chip does not have (floats with two volumes).
+/// The vertex parameter type (0 to 14) a polygon header's PCW sets. Floats
+/// with two volumes, which the chip does not have, go as intensities with
+/// the previous face colours.
 constexpr int vertexType(Pcw pcw) {
     const auto colour = static_cast<unsigned>(pcw.colour());
     const bool intensity = colour >= 2;
     if (!pcw.textured()) {
         if (!pcw.volume()) return intensity ? 2 : static_cast<int>(colour);
-        if (colour == 1) return -1;
-        return intensity ? 10 : 9;
+        return colour == 0 ? 9 : 10;
     }
     const int uv = pcw.uv16() ? 1 : 0;
     if (!pcw.volume()) return (intensity ? 7 : colour == 1 ? 5 : 3) + uv;
-    if (colour == 1) return -1;
-    return (intensity ? 13 : 11) + uv;
+    return (colour == 0 ? 11 : 13) + uv;
 }
 
 /// Whether vertices of this type take 64 bytes.
