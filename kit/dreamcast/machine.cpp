@@ -55,6 +55,7 @@ struct Machine::Devices {
         : map([&machine](const std::string& line) { machine.host_.log(line); }, cpu), hollyPage(map), dmac(bus),
           asic(dmac), maple(bus, scheduler, asic),
           pvr(scheduler, asic, {[this, &machine] { onVblank(machine); }, {}}), ta(vram, asic),
+          aica(scheduler, asic, [&machine](const std::string& line) { machine.host_.log(line); }),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
           perf(scheduler), ccn(perf), storeQueues(ccn, bus), cpg(scheduler, [&machine] { machine.watchdogReset(); }),
           tmu(scheduler), scif([&machine](std::uint8_t byte) { machine.host_.serial(byte); }),
@@ -115,6 +116,7 @@ Machine::Machine(MachineHost host, TimeMode mode, const Disc& disc)
     s.on_ldtlb = [](Sh4State&) {}; // the MMU is not modelled: translations are not kept
     start_ = std::chrono::steady_clock::now();
     d.scheduler.setCatchUp([this] { catchUp(); });
+    if (host_.audio) d.aica.setOutput(host_.audio);
 }
 
 /// The blocks run since the machine's last turn move the clock now, and
@@ -185,6 +187,8 @@ std::uint32_t Machine::pc() const { return devices_->cpu.pc; }
 const PvrCore& Machine::pvr() const { return devices_->pvr; }
 const VideoRam& Machine::videoRam() const { return devices_->vram; }
 std::uint64_t Machine::vblanks() const { return devices_->pvr.vblanks(); }
+std::uint64_t Machine::soundSamples() const { return devices_->aica.samples(); }
+std::chrono::nanoseconds Machine::soundBusy() const { return devices_->aica.busy(); }
 bool Machine::programEnded() const { return devices_->bootRom.ended() || watchdogFired_; }
 std::optional<int> Machine::exitCode() const { return devices_->bootRom.exitCode(); }
 

@@ -9,6 +9,7 @@
 #include "sh4/runner.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ struct MachineHost {
     std::function<bool()> stopRequested;          ///< the player or the system asks the game to end
     /// A vblank has begun: the frame is on the screen. False ends the program.
     std::function<bool()> vblank;
+    /// Each batch of the sound chip's output: `frames` left-right pairs of
+    /// 16-bit samples at 44,100 Hz.
+    std::function<void(const std::int16_t* stereo, std::size_t frames)> audio;
 };
 
 class Machine : public zr::sh4::MachineHooks {
@@ -76,6 +80,9 @@ public:
     const VideoRam& videoRam() const;
     /// Vblanks so far.
     std::uint64_t vblanks() const;
+    /// Samples the sound chip has made, and the host's time that took.
+    std::uint64_t soundSamples() const;
+    std::chrono::nanoseconds soundBusy() const;
 
 private:
     struct Devices;

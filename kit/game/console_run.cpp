@@ -5,12 +5,14 @@
 #include "dreamcast/pvr/pvr_core.hpp"
 #include "dreamcast/pvr/scanout.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
+#include "game/audio_out_machine.hpp"
 #include "game/disc_image.hpp"
 #include "game/display.hpp"
 #include "game/fault.hpp"
 #include "game/png_file.hpp"
 #include "game/stop_request.hpp"
 #include "game/stop_watchdog.hpp"
+#include "game/wav_file.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -138,11 +140,20 @@ void writeScreenshot(const ConsoleRun& run, const Screen& screen) {
     writePng(run.options.screenshot, shot.pixels.data(), shot.width, shot.height);
 }
 
-int ending(const ConsoleRun& run, dreamcast::Machine& machine, const Screen& screen) {
+void writeRecording(const ConsoleRun& run, const MachineSound& sound) {
+    if (run.options.record.empty()) return;
+    writeWav(run.options.record, sound.recorded(), kConsoleAudioFormat);
+}
+
+int ending(const ConsoleRun& run, dreamcast::Machine& machine, const Screen& screen, const MachineSound& sound) {
     if (run.options.stats || run.options.frames != 0) {
         std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
+        const double seconds = static_cast<double>(machine.soundSamples()) / 44100.0;
+        std::fprintf(stderr, "Duskmere: sound: %.1f s made in %.1f ms of the host's time\n", seconds,
+                     static_cast<double>(machine.soundBusy().count()) / 1e6);
     }
     writeScreenshot(run, screen);
+    writeRecording(run, sound);
     if (machine.stopped()) {
         std::fprintf(stderr, "Duskmere: the program was running at pc %s\n", hex32(machine.pc()).c_str());
         std::fprintf(stderr, "Duskmere: ended by %s\n", stopReason().c_str());
@@ -176,6 +187,7 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     // The screen is made once the machine it reads exists; the machine's
     // first vblank comes only when the program runs.
     std::unique_ptr<Screen> screen;
+    MachineSound sound(run.audio, !run.options.record.empty());
     dreamcast::MachineHost host{
         [&serial](std::uint8_t byte) { serial.put(byte); },
         [](const std::string& line) { std::fprintf(stderr, "Duskmere: %s\n", line.c_str()); },
@@ -187,6 +199,7 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
         [&screen] {
             return screen->vblank();
         },
+        [&sound](const std::int16_t* stereo, std::size_t frames) { sound.play(stereo, frames); },
     };
     dreamcast::Machine machine(host, run.options.deterministic ? dreamcast::TimeMode::Deterministic
                                                                : dreamcast::TimeMode::RealTime,
@@ -209,7 +222,7 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     } catch (const std::exception& e) {
         throw GameFault(std::string(e.what()) + " (in the code entered at pc " + hex32(s.pc) + ")");
     }
-    return ending(run, machine, *screen);
+    return ending(run, machine, *screen, sound);
 }
 
 } // namespace dm::game

@@ -22,6 +22,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             }
             options.screenshot = arguments[++i];
         }
+        else if (argument == "--record") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                error = "--record needs a file name";
+                return std::nullopt;
+            }
+            options.record = arguments[++i];
+        }
         else if (argument == "--frames") {
             const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string{};
             const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), options.frames);
@@ -39,7 +46,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 
 std::string usageText() {
     return std::string("usage: Duskmere [--mute] [--verify] [--frames N] [--no-wait] [--stats] [--screenshot FILE.png]\n"
-                       "                [--deterministic]\n"
+                       "                [--deterministic] [--record FILE.wav]\n"
                        "  --mute      no sound\n"
                        "  --verify    show the first frame off-screen, check it, print \"") +
            kVerifyOk + "\" and exit\n"
@@ -47,7 +54,8 @@ std::string usageText() {
            "  --no-wait   do not wait for the 60 Hz frame tick (for measuring)\n"
            "  --stats     print where the time went at the end\n"
            "  --screenshot FILE.png  write the last frame shown when the game ends\n"
-           "  --deterministic  a console program runs in its own time, the same way every run\n";
+           "  --deterministic  a console program runs in its own time, the same way every run\n"
+           "  --record FILE.wav  write a console program's sound when the game ends\n";
 }
 
 } // namespace dm::game

@@ -17,6 +17,9 @@ struct Options {
     /// --deterministic: a console program's time counts its own work, not the
     /// host's clock, so that the same program gives the same run every time.
     bool deterministic = false;
+    /// --record FILE.wav: a console program's sound, as the sound chip made
+    /// it (16-bit stereo at 44,100 Hz), written when the game ends.
+    std::string record;
 };
 
 /// Parses the arguments after the program name. Returns nullopt and sets

@@ -1,0 +1,46 @@
+#pragma once
+// The sound chip's memory as its ARM7 sees it: sound RAM at 0 (its 2 MiB
+// repeated up to 0x7FFFFF) and the chip's registers at 0x800000 (the same
+// ones the SH-4 reaches at 0x00700000). Nothing else answers: reads there
+// give 0, writes are dropped, and the core fetches only from sound RAM.
+#include "dreamcast/aica/arm7.hpp"
+#include "dreamcast/register_file.hpp"
+
+#include <cstdint>
+
+namespace dm::dreamcast {
+
+class AicaArmBus final : public Arm7Bus {
+public:
+    static constexpr std::uint32_t kRamWindow = 0x00800000u;
+    static constexpr std::uint32_t kRegisterBase = 0x00800000u;
+    static constexpr std::uint32_t kRegisterSize = 0x00010000u;
+
+    /// `ram`: sound RAM, `ramMask` + 1 bytes; `registers`: the chip's.
+    AicaArmBus(std::uint8_t* ram, std::uint32_t ramMask, Device& registers)
+        : ram_(ram), ramMask_(ramMask), registers_(registers) {}
+
+    std::uint32_t read32(std::uint32_t address) override { return read(address & ~3u, 4); }
+    std::uint16_t read16(std::uint32_t address) override { return static_cast<std::uint16_t>(read(address & ~1u, 2)); }
+    std::uint8_t read8(std::uint32_t address) override { return static_cast<std::uint8_t>(read(address, 1)); }
+    void write32(std::uint32_t address, std::uint32_t value) override { write(address & ~3u, 4, value); }
+    void write16(std::uint32_t address, std::uint16_t value) override { write(address & ~1u, 2, value); }
+    void write8(std::uint32_t address, std::uint8_t value) override { write(address, 1, value); }
+    bool fetchable(std::uint32_t address) const override { return address < kRamWindow; }
+    /// Sound RAM itself, for the core to reach without a call (its first
+    /// copy; the mirrors above come through the calls).
+    std::uint8_t* ram(std::uint32_t& mask) override {
+        mask = ramMask_;
+        return ram_;
+    }
+
+private:
+    std::uint32_t read(std::uint32_t address, unsigned bytes);
+    void write(std::uint32_t address, unsigned bytes, std::uint32_t value);
+
+    std::uint8_t* ram_;
+    std::uint32_t ramMask_;
+    Device& registers_;
+};
+
+} // namespace dm::dreamcast
