@@ -3,6 +3,7 @@
 #include "dreamcast/aica/aica.hpp"
 #include "dreamcast/aica/aica_rtc.hpp"
 #include "dreamcast/holly/g1_bus.hpp"
+#include "dreamcast/holly/g2_dma.hpp"
 #include "dreamcast/holly/maple.hpp"
 #include "dreamcast/holly/system_asic.hpp"
 #include "dreamcast/memory_map.hpp"
@@ -78,7 +79,7 @@ struct Machine::Devices {
     Maple maple;
     GdromAta gdromAta;
     G1Bus g1;
-    RegisterFile g2{0x400};
+    G2Dma g2{bus, scheduler, asic};
     RegisterFile pvrInterface{0x400};
     VideoRam vram;
     PvrCore pvr;
@@ -139,7 +140,7 @@ void Machine::mapDevices() {
     d.hollyPage.add(Maple::kBase, Maple::kSize, d.maple);
     d.hollyPage.add(GdromAta::kBase, GdromAta::kSize, d.gdromAta);
     d.hollyPage.add(G1Bus::kBase, G1Bus::kSize, d.g1);
-    d.hollyPage.add(0x005F7800u, 0x400u, d.g2);
+    d.hollyPage.add(G2Dma::kBase, G2Dma::kSize, d.g2);
     d.hollyPage.add(0x005F7C00u, 0x400u, d.pvrInterface);
     d.hollyPage.add(PvrCore::kBase, PvrCore::kSize, d.pvr);
     map.mapPhysical(Aica::kRegisterBase, Aica::kRegisterSize, d.aica);

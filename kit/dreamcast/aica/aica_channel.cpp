@@ -144,7 +144,10 @@ StereoLevel Channel::next(const std::uint8_t* ram, std::uint32_t ramMask) {
     firstPending_ = false;
     const std::int32_t sample = adpcm ? current_ : readSample(ram, ramMask, position_);
 
+    // The envelope steps first: an attack at the fastest rate is at full
+    // level for the first sample.
     if (r_.loopStartLink && position_ >= r_.loopStart) envelope_.endAttack();
+    const bool sounding = envelope_.step(rates());
     const std::uint32_t base = envelope_.level() + r_.totalLevel * 4 + lfo_.attenuation(r_.lfo);
     StereoLevel out;
     if (r_.sendLevel != 0) {
@@ -160,7 +163,7 @@ StereoLevel Channel::next(const std::uint8_t* ram, std::uint32_t ramMask) {
         out.right = rightDown ? down : full;
     }
 
-    if (!envelope_.step(rates())) active_ = false;
+    if (!sounding) active_ = false;
     lfo_.step(r_.lfo);
     fraction_ += pitchStep();
     const std::uint32_t whole = static_cast<std::uint32_t>(fraction_ >> kPitchFraction);
