@@ -40,7 +40,7 @@ CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")  # --progra
 
 class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
-                 error=None, unsupported=None):
+                 error=None, unsupported=None, record=False):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -50,6 +50,7 @@ class Program:
         self.fault = fault             # a program whose verify run must fail: a text of dm-builder's last line
         self.error = error             # a program whose run must end with a fault line (exit 70) holding this
         self.unsupported = unsupported # why the program is not run at all
+        self.record = record           # write its sound to WORK/NAME/sound.wav
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -128,6 +129,12 @@ PROGRAMS = {
     "basic-exec": Program(["Hello world from the exec.elf process", "sub.bin loaded at"], exit=70,
                           error="no translated SH-4 code at address 0x8CFFFF78"),
     "library": Program(["Loading /rd/library-dependence.klf"], exit=70, error="no translated SH-4 code at address"),
+    # Sound: each run leaves what the sound chip played in sound.wav.
+    "libdream-spu": Program([], frames=720, screenshot=True, record=True),
+    "2ndmix": Program(["Loading ARM program", "Start", "Done", "Starting display"], frames=720, screenshot=True,
+                      record=True),
+    "sound-sfx": Program([], frames=300, screenshot=True, record=True),
+    "sound-multi-stream": Program([], frames=300, screenshot=True, record=True),
     "basic-mmu-nullptr": Program(unsupported="needs the MMU's address translation"),
     "basic-mmu-pvrmap": Program(unsupported="needs the MMU's address translation"),
 }
@@ -282,6 +289,8 @@ def run_program(name, args):
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
     if program.screenshot:
         command += ["--screenshot", os.path.join(folder, "screenshot.png")]
+    if program.record:
+        command += ["--record", os.path.join(folder, "sound.wav")]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")

@@ -82,6 +82,15 @@ TEST_F(ArmTest, TimerAsFiqIsTakenAndClearedAsKallistiOsDoes) {
     EXPECT_EQ(read(0x28A0) & 0x40u, 0u) << "the handler cleared it";
 }
 
+TEST_F(ArmTest, KallistiOsIdleLoopBranchesBelowZeroAndComesRound) {
+    load({0xEAFFFFF8}); // spu_init's loop: b 0xFFFFFFE8
+    release();
+    aica.produce(64);
+    EXPECT_TRUE(aica.armRunning());
+    EXPECT_TRUE(log.empty());
+    EXPECT_LT(aica.arm().reg(15) + 0x18u, 0x28u) << "within the loop, 0xFFFFFFE8 to 0 and its pipeline";
+}
+
 TEST_F(ArmTest, ADriverRunWildStopsTheSoundWithOneLogLine) {
     putPcm16(kSampleAt, std::vector<std::int16_t>(4, 0x4000));
     setUpChannel(0, 0, 0, 4, true);

@@ -27,6 +27,13 @@ Aica::Aica(Scheduler& scheduler, SystemAsic& asic, Log log)
       soundRam_(kSoundRamSize, 0), soundRamDevice_(soundRam_.data(), kSoundRamSize - 1),
       armBus_(soundRam_.data(), kSoundRamSize - 1, *this), arm_(std::make_unique<Arm7>(armBus_)) {
     setWord(kArmReset, 1); // the ARM7 starts held in reset
+    // The console's boot leaves timer A enabled as the ARM7's FIQ at level 2
+    // (the levels KallistiOS's driver sets again itself); older drivers
+    // (libdream's S3M player) take its FIQ without setting any of it.
+    interrupts_.write(0x28A8, 0x18);
+    interrupts_.write(0x28AC, 0x50);
+    interrupts_.write(0x28B0, 0x08);
+    interrupts_.write(0x289C, 0x40);
     batch_.resize(kBatch * 2);
     batchEvent_ = scheduler_.add([this] { onBatch(); });
     scheduler_.schedule(batchEvent_, sampleTime(kBatch));

@@ -2,7 +2,8 @@
 // The sound chip's memory as its ARM7 sees it: sound RAM at 0 (its 2 MiB
 // repeated up to 0x7FFFFF) and the chip's registers at 0x800000 (the same
 // ones the SH-4 reaches at 0x00700000). Nothing else answers: reads there
-// give 0, writes are dropped, and the core fetches only from sound RAM.
+// give 0, writes are dropped, and the core fetches only from sound RAM (and
+// the wrap below 0, see fetchable).
 #include "dreamcast/aica/arm7.hpp"
 #include "dreamcast/register_file.hpp"
 
@@ -15,6 +16,7 @@ public:
     static constexpr std::uint32_t kRamWindow = 0x00800000u;
     static constexpr std::uint32_t kRegisterBase = 0x00800000u;
     static constexpr std::uint32_t kRegisterSize = 0x00010000u;
+    static constexpr std::uint32_t kWrapStart = 0xFFFFFF00u;
 
     /// `ram`: sound RAM, `ramMask` + 1 bytes; `registers`: the chip's.
     AicaArmBus(std::uint8_t* ram, std::uint32_t ramMask, Device& registers)
@@ -26,7 +28,10 @@ public:
     void write32(std::uint32_t address, std::uint32_t value) override { write(address & ~3u, 4, value); }
     void write16(std::uint32_t address, std::uint16_t value) override { write(address & ~1u, 2, value); }
     void write8(std::uint32_t address, std::uint8_t value) override { write(address, 1, value); }
-    bool fetchable(std::uint32_t address) const override { return address < kRamWindow; }
+    /// Sound RAM, and the last bytes below address 0: KallistiOS's idle loop
+    /// at 0 (0xEAFFFFF8) branches 24 bytes below it, where nothing answers
+    /// (the words read as 0, which do nothing), and the pc runs on round to 0.
+    bool fetchable(std::uint32_t address) const override { return address < kRamWindow || address >= kWrapStart; }
     /// Sound RAM itself, for the core to reach without a call (its first
     /// copy; the mirrors above come through the calls).
     std::uint8_t* ram(std::uint32_t& mask) override {
