@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string> // addition: description() returns a std::string
 
 namespace dm::game {
@@ -34,6 +35,9 @@ public:
     /// returns how many it took (all of them when muted or without a device;
     /// fewer only when its queue is full, about half a second ahead).
     virtual std::size_t queue(const std::int16_t* samples, std::size_t count) = 0;
+    /// Samples queued and not yet played, where the output can tell
+    /// (nullopt where it cannot, as when nothing plays).
+    virtual std::optional<std::size_t> queued() const { return std::nullopt; }
     /// One line for the log ("sound: default device", "sound: none (muted)").
     virtual std::string description() const = 0;
 };

@@ -13,8 +13,12 @@ namespace dm::game {
 class MachineSound {
 public:
     /// Silence queued before the first batch, so that the host's uneven
-    /// pace does not empty the device's queue at once.
-    static constexpr std::size_t kLeadFrames = 44100 / 20;
+    /// pace (a slow frame, a stall while the machine catches up) does not
+    /// empty the device's queue: 100 ms.
+    static constexpr std::size_t kLeadFrames = 44100 / 10;
+    /// A queue below this has run dry, or nearly (the host stalled longer
+    /// than the lead): the lead is queued again. 10 ms.
+    static constexpr std::size_t kLowFrames = 44100 / 100;
 
     /// `output` plays kConsoleAudioFormat.
     MachineSound(AudioOut& output, bool recording) : output_(output), recording_(recording) {}
@@ -30,7 +34,6 @@ public:
 private:
     AudioOut& output_;
     bool recording_;
-    bool started_ = false;
     std::vector<std::int16_t> recorded_;
     std::uint64_t dropped_ = 0;
 };

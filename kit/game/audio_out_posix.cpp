@@ -35,6 +35,10 @@ public:
         return taken;
     }
 
+    std::optional<std::size_t> queued() const override {
+        return sdl_.getQueuedAudioSize(device_) / sizeof(std::int16_t);
+    }
+
     std::string description() const override {
         const char* driver = sdl_.getCurrentAudioDriver();
         return std::string("sound: default device (") + (driver != nullptr ? driver : "SDL") + ")";

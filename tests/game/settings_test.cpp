@@ -76,19 +76,25 @@ TEST(SettingsTest, TheDefaultFileIsWrittenOnlyWhenMissing) {
 
 TEST(OptionsTest, CommandLines) {
     std::string error;
-    const auto all = parseOptions({"--verify", "--mute", "--frames", "600", "--no-wait", "--stats"}, error);
+    const auto all = parseOptions({"--verify", "--mute", "--frames", "600", "--no-wait", "--stats", "--record",
+                                   "out.wav"},
+                                  error);
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->verify && all->mute && all->noWait && all->stats);
     EXPECT_EQ(all->frames, 600u);
+    EXPECT_EQ(all->record, "out.wav");
     const auto none = parseOptions({}, error);
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->verify || none->mute || none->noWait || none->stats);
     EXPECT_EQ(none->frames, 0u);
+    EXPECT_TRUE(none->record.empty());
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs a number of frames above 0"},
         {{"--frames", "0"}, "--frames needs a number of frames above 0"},
         {{"--frames", "12x"}, "--frames needs a number of frames above 0"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--record", ""}, "--record needs a file name"},
         {{"--verbose"}, "unknown option --verbose"},
         {{"data"}, "unknown option data"},
     };
