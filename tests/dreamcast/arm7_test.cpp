@@ -25,9 +25,12 @@ public:
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(kRamSize, 0);
     bool direct = true;
     std::string log;
+    const Arm7* cpu = nullptr;
+    std::uint32_t accessPc = 0; // the core's currentPc() at the last register access
 
     std::uint32_t read32(std::uint32_t address) override {
         if (address < kRamSize) return word(address);
+        if (cpu != nullptr) accessPc = cpu->currentPc();
         log += "r32 " + std::to_string(address - kRegisters) + ";";
         return 0x44332211u;
     }
@@ -46,6 +49,7 @@ public:
             std::memcpy(&memory[address], &value, 4);
             return;
         }
+        if (cpu != nullptr) accessPc = cpu->currentPc();
         log += "w32 " + std::to_string(address - kRegisters) + "=" + std::to_string(value) + ";";
     }
     void write16(std::uint32_t address, std::uint16_t value) override {
@@ -92,7 +96,10 @@ constexpr std::uint32_t kUser = Arm7::kModeUser;
 
 class Arm7Test : public testing::Test {
 protected:
-    void SetUp() override { cpu.reset(); }
+    void SetUp() override {
+        cpu.reset();
+        bus.cpu = &cpu;
+    }
     // Runs `n` instructions, one run(1) each.
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) cpu.run(1);
@@ -432,7 +439,80 @@ TEST_F(Arm7Test, AccessesOutsideRamGoThroughTheBusAligned) {
             step();
             EXPECT_EQ(bus.log, c.log) << std::hex << c.op;
             EXPECT_EQ(cpu.reg(1), c.r1) << std::hex << c.op;
+            if (bus.log.find("32") != std::string::npos) {
+                EXPECT_EQ(bus.accessPc, 0x100u) << std::hex << c.op;
+            }
         }
+    }
+}
+
+// What qemu-arm (an ARMv5 core) does otherwise: the ARM7 rotates an
+// unaligned word (LDR and SWP) so that the addressed byte comes first, reads
+// LDRH from an odd address rotated and LDRSH there as a signed byte.
+TEST_F(Arm7Test, UnalignedLoadsRotateAsOnTheArm7) {
+    struct Case {
+        std::uint32_t op;
+        std::uint32_t offset; // of r0 from 0x800
+        std::uint32_t r1;
+    };
+    const Case cases[] = {
+        {0xE5901000, 0, 0x44332211}, // ldr r1, [r0]
+        {0xE5901000, 1, 0x11443322},
+        {0xE5901000, 2, 0x22114433},
+        {0xE5901000, 3, 0x33221144},
+        {0xE1001095, 2, 0x22114433}, // swp r1, r5, [r0]
+        {0xE1D010B0, 1, 0x11000022}, // ldrh r1, [r0]: 0x2211 rotated right by a byte
+        {0xE1D010F0, 1, 0x00000022}, // ldrsh r1, [r0]: the byte at 0x801
+        {0xE1D010F0, 3, 0x00000044},
+    };
+    for (bool direct : {true, false}) {
+        bus.direct = direct;
+        for (const Case& c : cases) {
+            cpu.reset();
+            bus.put(0x800, {0x44332211});
+            bus.put(0x100, {c.op});
+            cpu.setReg(0, 0x800 + c.offset);
+            cpu.setReg(5, 0xABCD);
+            cpu.setReg(15, 0x100);
+            step();
+            EXPECT_EQ(cpu.reg(1), c.r1) << std::hex << c.op << " at +" << c.offset;
+            // The swap stores the whole word, aligned.
+            if (c.op == 0xE1001095) {
+                EXPECT_EQ(bus.word(0x800), 0xABCDu);
+            }
+        }
+    }
+}
+
+// Where the ARM7 reads the PC as the instruction + 12 (a shift by a
+// register, a stored PC), and the empty register list, which moves nothing.
+TEST_F(Arm7Test, ThePcReadsTwelveAheadWhenShiftedByARegisterOrStored) {
+    struct Case {
+        std::uint32_t op;
+        std::uint32_t r0;
+        std::uint32_t stored; // at 0x800
+        std::uint32_t r2;
+    };
+    const Case cases[] = {
+        {0xE1A0011F, 0x10C, 0, 0x800},     // mov r0, pc, lsl r1 (r1 = 0)
+        {0xE28F0000, 0x108, 0, 0x800},     // add r0, pc, #0
+        {0xE582F000, 0, 0x10C, 0x800},     // str pc, [r2]
+        {0xE8828000, 0, 0x10C, 0x800},     // stmia r2, {pc}
+        {0xE8B20000, 0, 0, 0x800},         // ldmia r2!, {}
+    };
+    for (const Case& c : cases) {
+        cpu.reset();
+        bus.put(0x800, {0});
+        bus.put(0x100, {c.op});
+        cpu.setReg(0, 0);
+        cpu.setReg(1, 0);
+        cpu.setReg(2, 0x800);
+        cpu.setReg(15, 0x100);
+        step();
+        EXPECT_EQ(cpu.reg(0), c.r0) << std::hex << c.op;
+        EXPECT_EQ(bus.word(0x800), c.stored) << std::hex << c.op;
+        EXPECT_EQ(cpu.reg(2), c.r2) << std::hex << c.op;
+        EXPECT_EQ(cpu.reg(15), 0x104u) << std::hex << c.op;
     }
 }
 

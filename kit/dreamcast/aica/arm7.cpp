@@ -46,9 +46,10 @@ void Arm7::reset() {
 void Arm7::queryRam() {
     std::uint32_t mask = 0;
     ram_ = bus_.ram(mask);
-    // A mask that is not one less than a power of two (or covers the whole
-    // address space) is not used: every access then goes through the bus.
-    if (ram_ == nullptr || mask >= 0x80000000u || ((mask + 1) & mask) != 0) {
+    // A mask that is not one less than a power of two, smaller than a word
+    // or covering half the address space or more is not used: every access
+    // then goes through the bus.
+    if (ram_ == nullptr || mask < 3 || mask >= 0x80000000u || ((mask + 1) & mask) != 0) {
         ram_ = nullptr;
         ramEnd_ = 0;
     } else {
@@ -114,10 +115,10 @@ void Arm7::enter(Exception kind) {
                                               kModeAbort,      kModeIrq,       kModeFiq};
     const auto index = static_cast<unsigned>(kind);
     // pc_ is the next instruction's address: SWI and undefined return to it
-    // (MOVS pc, lr), interrupts to it with SUBS pc, lr, #4.
-    std::uint32_t link = pc_;
-    if (kind == Exception::irq || kind == Exception::fiq || kind == Exception::prefetchAbort) link = pc_ + 4;
-    if (kind == Exception::dataAbort) link = pc_ + 4; // the faulting instruction + 8
+    // with MOVS pc, lr; interrupts (and aborts, which the bus never raises)
+    // get one word more and return with SUBS pc, lr, #4.
+    const bool trap = kind == Exception::swi || kind == Exception::undefined || kind == Exception::reset;
+    const std::uint32_t link = trap ? pc_ : pc_ + 4;
     const std::uint32_t saved = cpsr_;
     std::uint32_t next = (cpsr_ & ~0x3Fu) | kMode[index] | kMaskIrq;
     if (kind == Exception::reset || kind == Exception::fiq) next |= kMaskFiq;

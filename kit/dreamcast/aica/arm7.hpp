@@ -19,11 +19,12 @@
 // - MSR writing a mode that does not exist leaves the mode as it was; the
 //   T bit cannot be set; the SPSR of user and system mode reads as the CPSR
 //   and ignores writes.
+// - The condition NV (1111) never passes, as on ARMv4.
 // - The T variants (LDRT, STRT...) access memory as the others do (the bus
 //   does not tell privileged accesses apart).
 //
 // Cycles (the chip's ARM clock, 45.1584 MHz / 2), kept simple per class:
-// data processing 1 (+1 with a register-specified shift, +2 when it writes
+// data processing 1 (+1 with a shift by a register, +2 when it writes
 // the PC), MUL 2, MLA and the long multiplies 3 (4 accumulating), LDR 3 and
 // STR 2 (+2 for a load into the PC), LDM n + 2 and STM n + 1 for n
 // registers (+2 when loading the PC), SWP 4, B/BL and exception entry 3, an
@@ -79,6 +80,9 @@ public:
     std::uint32_t reg(unsigned n) const;
     void setReg(unsigned n, std::uint32_t value);
     std::uint32_t cpsr() const;
+    /// The address of the instruction running (during a bus access) or
+    /// last run: for a device's log line about what the driver did.
+    std::uint32_t currentPc() const { return lastPc_; }
     /// The current mode's SPSR (the CPSR in user and system mode).
     std::uint32_t spsr() const;
     /// Writes the whole CPSR, switching the register bank with the mode.
