@@ -5,6 +5,7 @@
 #include "aica_fixture.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 namespace dm::dreamcast {
 namespace {
@@ -302,6 +303,27 @@ TEST_F(ChannelTest, APitchLfoSwingsThePitchAboutTheNote) {
     EXPECT_GE(most, 68u);
     EXPECT_LE(least, 57u);
     EXPECT_NEAR(all, 44000 / 16, 44000 / 16 * 0.03);
+}
+
+// Not a timed check: the host's cost of the chip at its busiest, printed.
+TEST_F(ChannelTest, CostOfASecondOfAllChannelsAndTheArm) {
+    putPcm16(kSampleAt, square(64, 0x100));
+    for (unsigned n = 0; n < Aica::kChannels; ++n) {
+        setUpChannel(n, 0, 0, 128, true);
+        writeChannel(n, 0x18, (1u << 11) | (n * 16)); // each its own pitch
+        writeChannel(n, 0x1C, (20u << 10) | (2u << 8) | (3u << 5) | (2u << 3) | 3u); // both LFOs
+        writeChannel(n, 0x00, read(n * 0x80) | 0x4000u);
+    }
+    keyOn(0);
+    const std::uint32_t loop[] = {0xE2800001 /* add r0, r0, #1 */, 0xEAFFFFFD /* b 0 */};
+    putRam(0, loop, sizeof loop);
+    write(kArmReset, 0);
+    aica.produce(44100);
+    for (unsigned n = 0; n < Aica::kChannels; ++n) ASSERT_TRUE(aica.channel(n).active()) << n;
+    EXPECT_EQ(frames(), 44100u);
+    EXPECT_GT(aica.arm().reg(0), 44100u) << "the ARM7 ran all along";
+    std::printf("the sound chip: one second of 64 channels and the ARM7 in %.1f ms of the host's time\n",
+                static_cast<double>(aica.busy().count()) / 1e6);
 }
 
 } // namespace

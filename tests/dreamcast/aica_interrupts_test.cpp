@@ -50,6 +50,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimerTest,
                                            TimerCase{"c_prescale_128_from_0", 2, 7, 0, 256 * 128}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(InterruptsTest, TheBootLeavesTimerAAsTheArmsFiqAtLevelTwo) {
+    EXPECT_EQ(read(kScieb), 0x40u);
+    EXPECT_EQ(read(kScilv0), 0x18u);
+    EXPECT_EQ(read(kScilv0 + 4), 0x50u);
+    EXPECT_EQ(read(kScilv0 + 8), 0x08u);
+    write(kScire, 0x7FF);
+    write(kTimerA, 255);
+    aica.produce(1);
+    EXPECT_EQ(read(kLevel), 2u);
+}
+
+TEST_F(InterruptsTest, NarrowWritesKeepTheOtherBitsOfEnablesAndTimers) {
+    write(kScieb, 0x7FF);
+    aica.write(kScieb + 1, 1, 0x02); // bits 8-15 only
+    EXPECT_EQ(read(kScieb), 0x2FFu);
+    write(kTimerA, 0x0312);
+    aica.write(kTimerA + 1, 1, 0x01); // the prescale alone
+    EXPECT_EQ(read(kTimerA), 0x0112u);
+}
+
 TEST_F(InterruptsTest, TheSampleIntervalIsPendingEverySample) {
     write(kScire, 0x7FF);
     aica.produce(1);

@@ -3,6 +3,7 @@
 #include "dreamcast/holly/system_asic.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace dm::dreamcast {
 namespace {
@@ -30,10 +31,10 @@ Aica::Aica(Scheduler& scheduler, SystemAsic& asic, Log log)
     // The console's boot leaves timer A enabled as the ARM7's FIQ at level 2
     // (the levels KallistiOS's driver sets again itself); older drivers
     // (libdream's S3M player) take its FIQ without setting any of it.
-    interrupts_.write(0x28A8, 0x18);
-    interrupts_.write(0x28AC, 0x50);
-    interrupts_.write(0x28B0, 0x08);
-    interrupts_.write(0x289C, 0x40);
+    for (const auto& [offset, value] : {std::pair{0x28A8u, 0x18u}, {0x28ACu, 0x50u}, {0x28B0u, 0x08u}, {0x289Cu, 0x40u}}) {
+        setWord(offset, value);
+        interrupts_.write(offset, value);
+    }
     batch_.resize(kBatch * 2);
     batchEvent_ = scheduler_.add([this] { onBatch(); });
     scheduler_.schedule(batchEvent_, sampleTime(kBatch));
@@ -118,10 +119,15 @@ void Aica::writeWord(std::uint32_t offset, std::uint32_t value, unsigned bytes) 
         return;
     }
     if (offset >= kTimerA && offset <= kTimerC) {
+        // Kept as well, so that a narrow write keeps the other byte.
+        RegisterFile::writeWord(offset, value, bytes);
         timers_.write((offset - kTimerA) / 4, value);
         return;
     }
     if (AicaInterrupts::handles(offset)) {
+        // The enables and levels are kept for narrow writes; the pending and
+        // reset registers act on the bits written and keep nothing.
+        if (AicaInterrupts::keeps(offset)) RegisterFile::writeWord(offset, value, bytes);
         interrupts_.write(offset, value);
         updateLines();
         return;

@@ -27,6 +27,11 @@ public:
     /// Register reads and writes at the common block's offsets
     /// (0x289C-0x28BC); `handles` says whether the offset is one of these.
     static bool handles(std::uint32_t offset) { return offset >= 0x289Cu && offset <= 0x28BCu; }
+    /// Whether the register at `offset` holds what was written (the enables
+    /// and levels), not acts on it (pending, reset).
+    static bool keeps(std::uint32_t offset) {
+        return offset == 0x289Cu || offset == 0x28B4u || (offset >= 0x28A8u && offset <= 0x28B0u);
+    }
     std::uint32_t read(std::uint32_t offset) const;
     void write(std::uint32_t offset, std::uint32_t value);
 
