@@ -105,6 +105,16 @@ TEST_F(ChannelTest, ALoopGoesBackToTheLoopStartAndCaFollowsThePosition) {
     EXPECT_EQ(read(kCaReadback), 2u) << "the next sample is 30, at position 2";
 }
 
+TEST_F(ChannelTest, BetweenTwoSamplesTheOutputIsWeighedByThePosition) {
+    putPcm16(kSampleAt, {0, 1000, 3000, -1000});
+    setUpChannel(0, 0, 0, 4, true);
+    writeChannel(0, 0x18, 0xFu << 11); // an octave down: two outputs a sample
+    keyOn(0);
+    aica.produce(10);
+    const std::vector<std::int16_t> expected = {0, 500, 1000, 2000, 3000, 1000, -1000, -500, 0, 500};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(left(i), expected[i]) << "output " << i;
+}
+
 TEST_F(ChannelTest, Pcm8IsSignedBytesScaledToSixteenBits) {
     const std::uint8_t bytes[] = {0x10, 0xF0, 0x7F, 0x80};
     putRam(kSampleAt, bytes, sizeof bytes);

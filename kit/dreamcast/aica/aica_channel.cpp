@@ -82,6 +82,28 @@ std::int32_t Channel::readSample(const std::uint8_t* ram, std::uint32_t ramMask,
     return static_cast<std::int8_t>(ram[at]) * 256;
 }
 
+/// The sample after the one playing, without moving on.
+std::int32_t Channel::nextSample(const std::uint8_t* ram, std::uint32_t ramMask, bool adpcm) const {
+    if (fraction_ == 0) return 0; // not weighed
+    std::uint32_t next = position_ + 1;
+    if (next >= r_.loopEnd) {
+        if (!r_.loop) return 0;
+        if (adpcm && loopSaved_) return loopValue_;
+        next = r_.loopStart;
+        if (adpcm) return current_;
+    }
+    if (!adpcm) return readSample(ram, ramMask, next);
+    AdpcmState ahead = adpcm_;
+    const std::uint8_t byte = ram[(r_.startAddress + next / 2) & ramMask];
+    return ahead.decode((next & 1u) ? byte >> 4 : byte & 0xFu);
+}
+
+std::int32_t Channel::interpolate(std::int32_t here, std::int32_t next) const {
+    const auto weight = static_cast<std::int64_t>(fraction_);
+    return static_cast<std::int32_t>((here * ((std::int64_t{1} << kPitchFraction) - weight) + next * weight) >>
+                                     kPitchFraction);
+}
+
 std::uint64_t Channel::pitchStep() const {
     const std::uint64_t base = (0x400u | r_.fns) << 8; // one sample a sample at OCT 0, FNS 0
     std::uint64_t step = r_.octave >= 0 ? base << r_.octave : base >> -r_.octave;
@@ -142,7 +164,10 @@ StereoLevel Channel::next(const std::uint8_t* ram, std::uint32_t ramMask) {
         }
     }
     firstPending_ = false;
-    const std::int32_t sample = adpcm ? current_ : readSample(ram, ramMask, position_);
+    // The chip reads between two samples: the one at the position and the
+    // next (the loop start's after the loop end), weighed by the fraction.
+    const std::int32_t sample = interpolate(adpcm ? current_ : readSample(ram, ramMask, position_),
+                                            nextSample(ram, ramMask, adpcm));
 
     // The envelope steps first: an attack at the fastest rate is at full
     // level for the first sample.

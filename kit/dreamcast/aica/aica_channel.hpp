@@ -73,6 +73,8 @@ public:
 private:
     std::int32_t readSample(const std::uint8_t* ram, std::uint32_t ramMask, std::uint32_t index) const;
     void advance(const std::uint8_t* ram, std::uint32_t ramMask, std::uint32_t samples);
+    std::int32_t nextSample(const std::uint8_t* ram, std::uint32_t ramMask, bool adpcm) const;
+    std::int32_t interpolate(std::int32_t here, std::int32_t next) const;
     std::uint64_t pitchStep() const;
     Envelope::Rates rates() const;
 
