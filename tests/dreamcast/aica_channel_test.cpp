@@ -152,6 +152,19 @@ TEST_F(ChannelTest, AdpcmLoopsBackToTheDecoderStateOfItsLoopStart) {
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(left(i), expected[i]) << "sample " << i;
 }
 
+TEST_F(ChannelTest, TheAdpcmLongStreamDecodesOnThroughItsLoop) {
+    const std::uint8_t bytes[] = {0x77, 0x0F};
+    putRam(kSampleAt, bytes, sizeof bytes);
+    setUpChannel(0, 3, 1, 4, true);
+    keyOn(0);
+    aica.produce(6);
+    // 238, 808, -558, -340, then samples 1 (7) and 2 (0xF) from where the
+    // decoder is: step 1570 after the 0, so 7 adds 2943 and grows the step
+    // to 3765, whose 15/8 (7059) 0xF takes away.
+    const std::vector<std::int16_t> expected = {238, 808, -558, -340, 2603, -4456};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(left(i), expected[i]) << "sample " << i;
+}
+
 struct LevelCase {
     const char* name;
     std::uint32_t pan;   ///< DIPAN

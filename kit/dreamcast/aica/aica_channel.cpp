@@ -82,15 +82,18 @@ std::int32_t Channel::readSample(const std::uint8_t* ram, std::uint32_t ramMask,
     return static_cast<std::int8_t>(ram[at]) * 256;
 }
 
+/// ADPCM goes back to the decoder's state at the loop start when it loops;
+/// the long-stream form (a ring buffer refilled as it plays) decodes on.
+bool Channel::restoresAtLoop() const { return r_.format == SampleFormat::Adpcm; }
+
 /// The sample after the one playing, without moving on.
 std::int32_t Channel::nextSample(const std::uint8_t* ram, std::uint32_t ramMask, bool adpcm) const {
     if (fraction_ == 0) return 0; // not weighed
     std::uint32_t next = position_ + 1;
     if (next >= r_.loopEnd) {
         if (!r_.loop) return 0;
-        if (adpcm && loopSaved_) return loopValue_;
         next = r_.loopStart;
-        if (adpcm) return current_;
+        if (restoresAtLoop() && loopSaved_) return loopValue_;
     }
     if (!adpcm) return readSample(ram, ramMask, next);
     AdpcmState ahead = adpcm_;
@@ -133,7 +136,7 @@ void Channel::advance(const std::uint8_t* ram, std::uint32_t ramMask, std::uint3
                 return;
             }
             position_ = r_.loopStart;
-            if (adpcm && loopSaved_) {
+            if (restoresAtLoop() && loopSaved_) {
                 adpcm_ = loopAdpcm_;
                 current_ = loopValue_;
                 continue;

@@ -13,6 +13,8 @@
 namespace dm::dreamcast {
 
 /// The sample formats (PCMS).
+/// The sample formats (PCMS). AdpcmStream is ADPCM whose decoder runs on
+/// through the loop, for a buffer refilled as it plays.
 enum class SampleFormat : std::uint8_t { Pcm16 = 0, Pcm8 = 1, Adpcm = 2, AdpcmStream = 3 };
 
 /// A channel's registers, decoded from the words of its 0x80-byte block
@@ -75,6 +77,7 @@ private:
     void advance(const std::uint8_t* ram, std::uint32_t ramMask, std::uint32_t samples);
     std::int32_t nextSample(const std::uint8_t* ram, std::uint32_t ramMask, bool adpcm) const;
     std::int32_t interpolate(std::int32_t here, std::int32_t next) const;
+    bool restoresAtLoop() const;
     std::uint64_t pitchStep() const;
     Envelope::Rates rates() const;
 
