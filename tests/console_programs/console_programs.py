@@ -40,7 +40,7 @@ CORPUS = os.path.join(ROOT, "..", "shared", "dreamcast", "programs")  # --progra
 
 class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
-                 error=None, unsupported=None, record=False):
+                 error=None, unsupported=None, sound=None):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -50,7 +50,7 @@ class Program:
         self.fault = fault             # a program whose verify run must fail: a text of dm-builder's last line
         self.error = error             # a program whose run must end with a fault line (exit 70) holding this
         self.unsupported = unsupported # why the program is not run at all
-        self.record = record           # write its sound to WORK/NAME/sound.wav
+        self.sound = sound             # "heard" or "silent": what WORK/NAME/sound.wav (--record) must hold
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -129,12 +129,15 @@ PROGRAMS = {
     "basic-exec": Program(["Hello world from the exec.elf process", "sub.bin loaded at"], exit=70,
                           error="no translated SH-4 code at address 0x8CFFFF78"),
     "library": Program(["Loading /rd/library-dependence.klf"], exit=70, error="no translated SH-4 code at address"),
-    # Sound: each run leaves what the sound chip played in sound.wav.
-    "libdream-spu": Program([], frames=720, screenshot=True, record=True),
-    "2ndmix": Program(["Loading ARM program", "Start", "Done", "Starting display"], frames=720, screenshot=True,
-                      record=True),
-    "sound-sfx": Program([], frames=300, screenshot=True, record=True),
-    "sound-multi-stream": Program([], frames=300, screenshot=True, record=True),
+    # Sound: each run leaves what the sound chip played in sound.wav. Their
+    # pictures need a controller (the instructions are drawn after the first
+    # reading) or the tile accelerator, so only the sound is checked here.
+    # Built with the broken allocator above: it stops after its banner on the
+    # reference emulator too, before loading its player.
+    "libdream-spu": Program(fault=BROKEN_ALLOCATOR),
+    "2ndmix": Program(["Loading ARM program", "Start", "Done", "Starting display"], frames=720, sound="heard"),
+    "sound-sfx": Program([], frames=300, sound="silent"),  # beeps only when a button is pressed
+    "sound-multi-stream": Program([], frames=300, sound="heard"),  # both streams start at once
     "basic-mmu-nullptr": Program(unsupported="needs the MMU's address translation"),
     "basic-mmu-pvrmap": Program(unsupported="needs the MMU's address translation"),
 }
@@ -198,6 +201,15 @@ def png_colours(path):
     return len(colours)
 
 
+def loudest_sample(path):
+    """The largest magnitude of the 16-bit samples in a WAV file that
+    --record wrote (its 44-byte header, then the samples)."""
+    with open(path, "rb") as f:
+        data = f.read()[44:]
+    samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+    return max((abs(s) for s in samples), default=0)
+
+
 def check_run(name, program, folder, out, err, code):
     problems = []
     for line in program.success:
@@ -211,6 +223,13 @@ def check_run(name, program, folder, out, err, code):
         problems.append("wrote no screenshot")
     elif program.screenshot and png_colours(shot) < 2:
         problems.append("showed a picture of one colour")
+    sound = os.path.join(folder, "sound.wav")
+    if program.sound and not os.path.exists(sound):
+        problems.append("wrote no sound.wav")
+    elif program.sound == "heard" and loudest_sample(sound) < 1000:
+        problems.append("played no sound (loudest sample %d)" % loudest_sample(sound))
+    elif program.sound == "silent" and loudest_sample(sound) != 0:
+        problems.append("played a sound, loudest sample %d" % loudest_sample(sound))
     if program.error:
         lines = [l for l in err.splitlines() if l.startswith("Duskmere: ")]
         if not lines or program.error not in lines[-1]:
@@ -289,7 +308,7 @@ def run_program(name, args):
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
     if program.screenshot:
         command += ["--screenshot", os.path.join(folder, "screenshot.png")]
-    if program.record:
+    if program.sound:
         command += ["--record", os.path.join(folder, "sound.wav")]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
     out = result.stdout.decode("utf-8", "replace")
