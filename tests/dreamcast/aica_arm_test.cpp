@@ -82,6 +82,22 @@ TEST_F(ArmTest, TimerAsFiqIsTakenAndClearedAsKallistiOsDoes) {
     EXPECT_EQ(read(0x28A0) & 0x40u, 0u) << "the handler cleared it";
 }
 
+TEST_F(ArmTest, AccessesWhereNothingAnswersReadZeroAndSayWhereAFewTimes) {
+    // r4 = 0x01000000; ldr r5, [r4] and str r3, [r4] again and again.
+    load({0xE3A04401 /* mov r4, #0x01000000 */, kMovR3, 0xE5945000 /* ldr r5, [r4] */,
+          0xE5843000 /* str r3, [r4] */, 0xEAFFFFFC /* b 8 */});
+    aica.arm().setReg(5, 7);
+    release();
+    aica.produce(4);
+    EXPECT_TRUE(aica.armRunning()) << "a data access does not stop the core";
+    EXPECT_EQ(aica.arm().reg(5), 0u);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_NE(log[0].find("read 32 bits at 0x01000000"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("pc 0x00000008"), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("wrote 32 bits at 0x01000000"), std::string::npos) << log[1];
+    EXPECT_NE(log[3].find("no more such lines"), std::string::npos) << log[3];
+}
+
 TEST_F(ArmTest, KallistiOsIdleLoopBranchesBelowZeroAndComesRound) {
     load({0xEAFFFFF8}); // spu_init's loop: b 0xFFFFFFE8
     release();

@@ -28,6 +28,7 @@ Aica::Aica(Scheduler& scheduler, SystemAsic& asic, Log log)
       soundRam_(kSoundRamSize, 0), soundRamDevice_(soundRam_.data(), kSoundRamSize - 1),
       armBus_(soundRam_.data(), kSoundRamSize - 1, *this), arm_(std::make_unique<Arm7>(armBus_)) {
     setWord(kArmReset, 1); // the ARM7 starts held in reset
+    armBus_.setLog(log_, arm_.get());
     // The console's boot leaves timer A enabled as the ARM7's FIQ at level 2
     // (the levels KallistiOS's driver sets again itself); older drivers
     // (libdream's S3M player) take its FIQ without setting any of it.

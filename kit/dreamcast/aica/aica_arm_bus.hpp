@@ -8,6 +8,8 @@
 #include "dreamcast/register_file.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace dm::dreamcast {
 
@@ -39,13 +41,24 @@ public:
         return ram_;
     }
 
+    /// Where a line goes about an access that nothing answers (the first
+    /// few only), naming the driver's pc as `core` gives it.
+    void setLog(std::function<void(const std::string&)> log, const Arm7* core) {
+        log_ = std::move(log);
+        core_ = core;
+    }
+
 private:
     std::uint32_t read(std::uint32_t address, unsigned bytes);
     void write(std::uint32_t address, unsigned bytes, std::uint32_t value);
+    void unanswered(std::uint32_t address, unsigned bytes, bool write);
 
     std::uint8_t* ram_;
     std::uint32_t ramMask_;
     Device& registers_;
+    std::function<void(const std::string&)> log_;
+    const Arm7* core_ = nullptr;
+    unsigned logged_ = 0;
 };
 
 } // namespace dm::dreamcast
