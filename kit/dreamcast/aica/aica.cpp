@@ -31,7 +31,8 @@ Aica::Aica(Scheduler& scheduler, SystemAsic& asic, Log log)
     armBus_.setLog(log_, arm_.get());
     // The console's boot leaves timer A enabled as the ARM7's FIQ at level 2
     // (the levels KallistiOS's driver sets again itself); older drivers
-    // (libdream's S3M player) take its FIQ without setting any of it.
+    // (the S3M player of 2ndmix and libdream) take its FIQ without setting
+    // any of it.
     for (const auto& [offset, value] : {std::pair{0x28A8u, 0x18u}, {0x28ACu, 0x50u}, {0x28B0u, 0x08u}, {0x289Cu, 0x40u}}) {
         setWord(offset, value);
         interrupts_.write(offset, value);
