@@ -266,6 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"release", 0x1F, 0x10, true, 4, 690 * 44.1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ChannelTest, WithLpslnkTheAttackLastsUntilTheLoopStart) {
+    putPcm16(kSampleAt, std::vector<std::int16_t>(200, 0x4000));
+    setUpChannel(0, 0, 100, 200, true);
+    writeChannel(0, 0x10, 0x1F | (0x1Fu << 6)); // AR and D1R fastest
+    writeChannel(0, 0x14, (1u << 14) | (0xFu << 10) | (0x1Fu << 5) | 0x1F); // LPSLNK, DL 0x1F
+    keyOn(0);
+    aica.produce(99);
+    EXPECT_EQ(aica.channel(0).envelopeState(), EnvelopeState::Attack);
+    EXPECT_EQ(left(98), 0x4000) << "at full level while it waits";
+    aica.produce(2);
+    EXPECT_NE(aica.channel(0).envelopeState(), EnvelopeState::Attack);
+}
+
 TEST_F(ChannelTest, KeyRateScalingSpeedsTheEnvelopeWithThePitch) {
     EXPECT_EQ(effectiveRate(0x10, 0xF, 3, 0), 32u) << "KRS 0xF: no scaling";
     EXPECT_EQ(effectiveRate(0x10, 0, 0, 0), 32u);

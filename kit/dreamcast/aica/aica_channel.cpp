@@ -118,7 +118,7 @@ Envelope::Rates Channel::rates() const {
     const unsigned krs = r_.keyRateScale;
     return {effectiveRate(r_.attackRate, krs, r_.octave, r_.fns), effectiveRate(r_.decay1Rate, krs, r_.octave, r_.fns),
             effectiveRate(r_.decay2Rate, krs, r_.octave, r_.fns), effectiveRate(r_.releaseRate, krs, r_.octave, r_.fns),
-            r_.decayLevel};
+            r_.decayLevel, r_.loopStartLink && position_ < r_.loopStart};
 }
 
 /// Moves the position on by `samples` (ADPCM decoding each one passed),

@@ -64,7 +64,7 @@ bool Envelope::step(const Rates& rates) {
     case EnvelopeState::Attack: {
         const std::uint32_t step = attackStep(rates.attack);
         level_ = step >= level_ ? 0 : level_ - step;
-        if (level_ == 0) state_ = EnvelopeState::Decay1;
+        if (level_ == 0 && !rates.holdAttack) state_ = EnvelopeState::Decay1;
         return true;
     }
     case EnvelopeState::Decay1: {

@@ -24,6 +24,7 @@ public:
     struct Rates {
         unsigned attack, decay1, decay2, release; ///< effective rates, 0 to 63
         std::uint32_t decayLevel;                 ///< DL: decay 1 ends at DL << 5
+        bool holdAttack = false;                  ///< LPSLNK before the loop start: full level waits
     };
 
     /// Key-on: attack from silence.
