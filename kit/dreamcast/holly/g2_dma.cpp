@@ -13,7 +13,7 @@ constexpr std::uint32_t kDirection = 0x0C;
 constexpr std::uint32_t kEnable = 0x14;
 constexpr std::uint32_t kStart = 0x18;
 constexpr std::uint32_t kChannelArea = G2Dma::kChannels * kStride;
-/// Bits 5 to 28 of an address take part; a transfer moves 32-byte units.
+/// Bits 5 to 28 of an address count; a transfer moves 32-byte units.
 constexpr std::uint32_t kAddressMask = 0x1FFFFFE0u;
 constexpr std::uint32_t kLengthMask = 0x01FFFFE0u;
 constexpr std::uint32_t kClearEnable = 0x80000000u;
