@@ -145,6 +145,16 @@ void writeRecording(const ConsoleRun& run, const MachineSound& sound) {
     writeWav(run.options.record, sound.recorded(), kConsoleAudioFormat);
 }
 
+/// The recording so far, when a fault ends the run: the fault's line is
+/// what the player must see, so a failure to write is only told.
+void keepRecording(const ConsoleRun& run, const MachineSound& sound) {
+    try {
+        writeRecording(run, sound);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Duskmere: %s\n", e.what());
+    }
+}
+
 int ending(const ConsoleRun& run, dreamcast::Machine& machine, const Screen& screen, const MachineSound& sound) {
     if (run.options.stats || run.options.frames != 0) {
         std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
@@ -215,11 +225,14 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
         zr::sh4::run(runBlock, s, machine.bus(), {BootRom::kProgramAddress, static_cast<std::uint32_t>(program.size())},
                      &machine);
     } catch (const GameFault&) {
+        keepRecording(run, sound);
         throw;
     } catch (const zr::sh4::NoCodeError& e) {
+        keepRecording(run, sound);
         // PR tells where a call that went wrong came from.
         throw GameFault(std::string(e.what()) + " (pr " + hex32(s.pr) + ")");
     } catch (const std::exception& e) {
+        keepRecording(run, sound);
         throw GameFault(std::string(e.what()) + " (in the code entered at pc " + hex32(s.pc) + ")");
     }
     return ending(run, machine, *screen, sound);
