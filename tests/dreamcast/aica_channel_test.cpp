@@ -301,6 +301,20 @@ TEST_F(ChannelTest, KeyOffReleasesOnlyTheChannelsWhoseKyonbIsClear) {
     EXPECT_FALSE(aica.channel(1).active()) << "released at the fastest rate";
 }
 
+TEST_F(ChannelTest, AnEndedOneShotWaitsForItsOwnKeyOffBeforeItPlaysAgain) {
+    putPcm16(kSampleAt, {100, 200, 300, 400});
+    setUpChannel(0, 0, 0, 4, false);
+    setUpChannel(1, 0, 0, 4, true);
+    keyOn(0);
+    aica.produce(8);
+    ASSERT_FALSE(aica.channel(0).active());
+    keyOn(1); // KYONEX again, channel 0's KYONB still set
+    EXPECT_FALSE(aica.channel(0).active()) << "no new edge on channel 0";
+    keyOff(0);
+    keyOn(0);
+    EXPECT_TRUE(aica.channel(0).active());
+}
+
 TEST_F(ChannelTest, AnAmplitudeLfoTurnsTheLevelDownByItsDepth) {
     putPcm16(kSampleAt, std::vector<std::int16_t>(4, 0x4000));
     setUpChannel(0, 0, 0, 4, true);

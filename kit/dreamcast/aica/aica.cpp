@@ -153,14 +153,13 @@ void Aica::writeChannel(std::uint32_t offset, std::uint32_t value) {
     if (execute) keyChannels();
 }
 
-/// KYONEX: every channel whose KYONB is set starts (unless it is already
-/// playing and not released), and every playing one whose KYONB is clear is
-/// released.
+/// KYONEX: every channel whose KYONB is set starts, unless it is keyed on
+/// already (a one-shot sample that has ended included: it waits for its own
+/// key-off), and every keyed one whose KYONB is clear is released.
 void Aica::keyChannels() {
     for (Channel& channel : channels_) {
-        const bool playing = channel.active() && channel.envelopeState() != EnvelopeState::Release;
-        if (channel.registers().keyOnBit && !playing) channel.keyOn();
-        if (!channel.registers().keyOnBit && playing) channel.keyOff();
+        if (channel.registers().keyOnBit && !channel.keyed()) channel.keyOn();
+        if (!channel.registers().keyOnBit && channel.keyed()) channel.keyOff();
     }
 }
 

@@ -53,6 +53,7 @@ ChannelRegisters ChannelRegisters::decode(const std::uint32_t* w) {
 
 void Channel::keyOn() {
     active_ = true;
+    keyed_ = true;
     position_ = 0;
     fraction_ = 0;
     adpcm_ = {};
@@ -64,6 +65,7 @@ void Channel::keyOn() {
 }
 
 void Channel::keyOff() {
+    keyed_ = false;
     if (active_) envelope_.release();
 }
 

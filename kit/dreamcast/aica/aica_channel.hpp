@@ -59,6 +59,10 @@ public:
     void keyOff();
     /// Whether the channel makes sound (keyed on, or releasing).
     bool active() const { return active_; }
+    /// Keyed on and not keyed off since, whether it still sounds or its
+    /// one-shot sample has ended: a KYONEX keys on only a channel that is
+    /// not, and off only one that is.
+    bool keyed() const { return keyed_; }
 
     /// The next output sample, reading the sample data from `ram` (sound
     /// RAM, `ramMask` + 1 bytes), and steps the channel on by one sample.
@@ -85,6 +89,7 @@ private:
     Envelope envelope_;
     Lfo lfo_;
     bool active_ = false;
+    bool keyed_ = false;
     bool loopFlag_ = false;
     std::uint32_t position_ = 0;  ///< the sample now playing
     std::uint64_t fraction_ = 0;  ///< toward the next sample, in 1/2^18
