@@ -3,6 +3,7 @@
 #include "dreamcast/aica/aica.hpp"
 #include "dreamcast/aica/aica_rtc.hpp"
 #include "dreamcast/holly/g1_bus.hpp"
+#include "dreamcast/holly/g2_dma.hpp"
 #include "dreamcast/holly/maple.hpp"
 #include "dreamcast/holly/maple_vmu.hpp"
 #include "dreamcast/holly/system_asic.hpp"
@@ -72,6 +73,7 @@ struct Machine::Devices {
           yuv(vram, pvr, [this] { asic.raise(HollyEvent::YuvDone); }),
           tileAccelerator(vram, scheduler, asic, pvr, [&machine](const std::string& line) { machine.host_.log(line); }),
           ta(vram, asic, tileAccelerator),
+          aica(scheduler, asic, [&machine](const std::string& line) { machine.host_.log(line); }),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
           perf(scheduler), ccn(perf), storeQueues(ccn, bus), cpg(scheduler, [&machine] { machine.watchdogReset(); }),
           tmu(scheduler), scif([&machine](std::uint8_t byte) { machine.host_.serial(byte); }),
@@ -99,7 +101,7 @@ struct Machine::Devices {
     MapleVmu vmu;
     GdromAta gdromAta;
     G1Bus g1;
-    RegisterFile g2{0x400};
+    G2Dma g2{bus, scheduler, asic};
     RegisterFile pvrInterface{0x400};
     VideoRam vram;
     Renderer renderer;
@@ -140,6 +142,7 @@ Machine::Machine(MachineHost host, TimeMode mode, const Disc& disc)
     s.on_ldtlb = [](Sh4State&) {}; // the MMU is not modelled: translations are not kept
     start_ = std::chrono::steady_clock::now();
     d.scheduler.setCatchUp([this] { catchUp(); });
+    if (host_.audio) d.aica.setOutput(host_.audio);
 }
 
 /// The blocks run since the machine's last turn move the clock now, and
@@ -164,7 +167,7 @@ void Machine::mapDevices() {
     d.maple.plug(0, 1, &d.vmu);
     d.hollyPage.add(GdromAta::kBase, GdromAta::kSize, d.gdromAta);
     d.hollyPage.add(G1Bus::kBase, G1Bus::kSize, d.g1);
-    d.hollyPage.add(0x005F7800u, 0x400u, d.g2);
+    d.hollyPage.add(G2Dma::kBase, G2Dma::kSize, d.g2);
     d.hollyPage.add(0x005F7C00u, 0x400u, d.pvrInterface);
     d.hollyPage.add(PvrCore::kBase, PvrCore::kSize, d.pvr);
     map.mapPhysical(Aica::kRegisterBase, Aica::kRegisterSize, d.aica);
@@ -213,6 +216,8 @@ const PvrCore& Machine::pvr() const { return devices_->pvr; }
 const VideoRam& Machine::videoRam() const { return devices_->vram; }
 const MapleVmu& Machine::memoryCard() const { return devices_->vmu; }
 std::uint64_t Machine::vblanks() const { return devices_->pvr.vblanks(); }
+std::uint64_t Machine::soundSamples() const { return devices_->aica.samples(); }
+std::chrono::nanoseconds Machine::soundBusy() const { return devices_->aica.busy(); }
 bool Machine::programEnded() const { return devices_->bootRom.ended() || watchdogFired_; }
 std::optional<int> Machine::exitCode() const { return devices_->bootRom.exitCode(); }
 

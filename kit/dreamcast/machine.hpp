@@ -10,6 +10,7 @@
 #include "sh4/runner.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,9 @@ struct MachineHost {
     std::function<void(std::span<const std::uint8_t>)> saveCard{};
     /// Each picture the program puts on the card's 48x32 screen.
     std::function<void(std::span<const std::uint8_t>)> cardScreen{};
+    /// Each batch of the sound chip's output: `frames` left-right pairs of
+    /// 16-bit samples at 44,100 Hz.
+    std::function<void(const std::int16_t* stereo, std::size_t frames)> audio{};
 };
 
 class Machine : public zr::sh4::MachineHooks {
@@ -91,6 +95,9 @@ public:
     const MapleVmu& memoryCard() const;
     /// Vblanks so far.
     std::uint64_t vblanks() const;
+    /// Samples the sound chip has made, and the host's time that took.
+    std::uint64_t soundSamples() const;
+    std::chrono::nanoseconds soundBusy() const;
 
 private:
     struct Devices;

@@ -11,12 +11,12 @@
 namespace dm::game {
 namespace {
 
-constexpr std::size_t kMaxQueuedSamples = kAudioRate / 2;  // about half a second ahead
 
 class SdlAudioOut final : public AudioOut {
 public:
-    SdlAudioOut(const SdlLibrary& sdl, SDL_AudioDeviceID device, int volumePercent)
-        : sdl_(sdl), device_(device), volume_(volumePercent) {}
+    SdlAudioOut(const SdlLibrary& sdl, SDL_AudioDeviceID device, int volumePercent, AudioFormat format)
+        : sdl_(sdl), device_(device), volume_(volumePercent),
+          maxQueued_(static_cast<std::size_t>(format.rate * format.channels / 2)) {}
     ~SdlAudioOut() override {
         sdl_.closeAudioDevice(device_);
         sdl_.quitSubSystem(SDL_INIT_AUDIO);
@@ -26,13 +26,17 @@ public:
 
     std::size_t queue(const std::int16_t* samples, std::size_t count) override {
         std::size_t queued = sdl_.getQueuedAudioSize(device_) / sizeof(std::int16_t);
-        std::size_t taken = std::min(count, queued < kMaxQueuedSamples ? kMaxQueuedSamples - queued : 0);
+        std::size_t taken = std::min(count, queued < maxQueued_ ? maxQueued_ - queued : 0);
         if (taken == 0) return 0;
         scaled_.assign(samples, samples + taken);
         applyVolume(scaled_.data(), taken, volume_);
         // A failed queue only loses sound; the game must go on as if it played.
         sdl_.queueAudio(device_, scaled_.data(), static_cast<Uint32>(taken * sizeof(std::int16_t)));
         return taken;
+    }
+
+    std::optional<std::size_t> queued() const override {
+        return sdl_.getQueuedAudioSize(device_) / sizeof(std::int16_t);
     }
 
     std::string description() const override {
@@ -44,12 +48,13 @@ private:
     const SdlLibrary& sdl_;
     SDL_AudioDeviceID device_;
     int volume_;
+    std::size_t maxQueued_;  ///< about half a second ahead
     std::vector<std::int16_t> scaled_;
 };
 
 } // namespace
 
-std::unique_ptr<AudioOut> AudioOut::open(bool muted, int volumePercent) {
+std::unique_ptr<AudioOut> AudioOut::open(bool muted, int volumePercent, AudioFormat format) {
     if (muted) return std::make_unique<SilentAudioOut>("muted");
     // Throws when SDL2 itself is missing: that is a broken installation, which
     // the player must hear about, not a machine that has no sound device.
@@ -59,9 +64,9 @@ std::unique_ptr<AudioOut> AudioOut::open(bool muted, int volumePercent) {
         return std::make_unique<SilentAudioOut>(std::string("no device: ") + sdl.getError());
     }
     SDL_AudioSpec wanted{};
-    wanted.freq = kAudioRate;
+    wanted.freq = format.rate;
     wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
+    wanted.channels = static_cast<Uint8>(format.channels);
     wanted.samples = 512;  // short callbacks keep latency low; SDL converts to what the device takes
     SDL_AudioDeviceID device = sdl.openAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device == 0) {
@@ -70,7 +75,7 @@ std::unique_ptr<AudioOut> AudioOut::open(bool muted, int volumePercent) {
         return std::make_unique<SilentAudioOut>("no device: " + why);
     }
     sdl.pauseAudioDevice(device, 0);
-    return std::make_unique<SdlAudioOut>(sdl, device, std::clamp(volumePercent, 0, 100));
+    return std::make_unique<SdlAudioOut>(sdl, device, std::clamp(volumePercent, 0, 100), format);
 }
 
 } // namespace dm::game

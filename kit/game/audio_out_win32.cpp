@@ -15,10 +15,9 @@ namespace dm::game {
 namespace {
 
 constexpr std::size_t kBlocks = 8;
-constexpr std::size_t kBlockSamples = kAudioRate / 2 / kBlocks;  // the ring holds about half a second
 
 struct Block {
-    std::vector<std::int16_t> samples = std::vector<std::int16_t>(kBlockSamples);
+    std::vector<std::int16_t> samples;
     WAVEHDR header{};
     std::size_t filled = 0;
     bool playing = false;  ///< handed to waveOut, not yet taken back
@@ -26,7 +25,11 @@ struct Block {
 
 class WaveAudioOut final : public AudioOut {
 public:
-    WaveAudioOut(HWAVEOUT device, int volumePercent) : device_(device), volume_(volumePercent) {}
+    WaveAudioOut(HWAVEOUT device, int volumePercent, AudioFormat format)
+        : device_(device), volume_(volumePercent),
+          blockSamples_(static_cast<std::size_t>(format.rate * format.channels) / 2 / kBlocks) {
+        for (Block& block : blocks_) block.samples.resize(blockSamples_);  // the ring holds about half a second
+    }
     ~WaveAudioOut() override {
         waveOutReset(device_);  // marks every block done
         for (Block& block : blocks_) {
@@ -42,12 +45,12 @@ public:
         while (taken < count) {
             Block& block = blocks_[current_];
             if (block.playing && !takeBack(block)) break;  // the ring is full
-            std::size_t n = std::min(count - taken, kBlockSamples - block.filled);
+            std::size_t n = std::min(count - taken, blockSamples_ - block.filled);
             std::copy(samples + taken, samples + taken + n, block.samples.begin() + std::ptrdiff_t(block.filled));
             applyVolume(block.samples.data() + block.filled, n, volume_);
             block.filled += n;
             taken += n;
-            if (block.filled == kBlockSamples) {
+            if (block.filled == blockSamples_) {
                 play(block);
                 current_ = (current_ + 1) % kBlocks;
             }
@@ -86,27 +89,28 @@ private:
 
     HWAVEOUT device_;
     int volume_;
+    std::size_t blockSamples_;
     std::array<Block, kBlocks> blocks_;
     std::size_t current_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<AudioOut> AudioOut::open(bool muted, int volumePercent) {
+std::unique_ptr<AudioOut> AudioOut::open(bool muted, int volumePercent, AudioFormat wanted) {
     if (muted) return std::make_unique<SilentAudioOut>("muted");
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = kAudioRate;
+    format.nChannels = static_cast<WORD>(wanted.channels);
+    format.nSamplesPerSec = static_cast<DWORD>(wanted.rate);
     format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = kAudioRate * 2;
+    format.nBlockAlign = static_cast<WORD>(2 * wanted.channels);
+    format.nAvgBytesPerSec = static_cast<DWORD>(wanted.rate * 2 * wanted.channels);
     HWAVEOUT device = nullptr;
     MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
     if (result != MMSYSERR_NOERROR) {
         return std::make_unique<SilentAudioOut>("no device: waveOut error " + std::to_string(result));
     }
-    return std::make_unique<WaveAudioOut>(device, std::clamp(volumePercent, 0, 100));
+    return std::make_unique<WaveAudioOut>(device, std::clamp(volumePercent, 0, 100), wanted);
 }
 
 } // namespace dm::game

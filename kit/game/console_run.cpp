@@ -6,6 +6,7 @@
 #include "dreamcast/pvr/scanout.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "game/console_controller.hpp"
+#include "game/audio_out_machine.hpp"
 #include "game/disc_image.hpp"
 #include "game/display.hpp"
 #include "game/fault.hpp"
@@ -16,6 +17,7 @@
 #include "game/stop_request.hpp"
 #include "game/stop_watchdog.hpp"
 #include "dreamcast/holly/maple_vmu.hpp"
+#include "game/wav_file.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -176,15 +178,34 @@ void writeScreenshot(const ConsoleRun& run, Screen& screen) {
     writePng(run.options.screenshot, shot.pixels.data(), shot.width, shot.height);
 }
 
-int ending(const ConsoleRun& run, dreamcast::Machine& machine, Screen& screen) {
+void writeRecording(const ConsoleRun& run, const MachineSound& sound) {
+    if (run.options.record.empty()) return;
+    writeWav(run.options.record, sound.recorded(), kConsoleAudioFormat);
+}
+
+/// The recording so far, when a fault ends the run: the fault's line is
+/// what the player must see, so a failure to write is only told.
+void keepRecording(const ConsoleRun& run, const MachineSound& sound) {
+    try {
+        writeRecording(run, sound);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Duskmere: %s\n", e.what());
+    }
+}
+
+int ending(const ConsoleRun& run, dreamcast::Machine& machine, Screen& screen, const MachineSound& sound) {
     if (run.options.stats || run.options.frames != 0) {
         std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
+        const double seconds = static_cast<double>(machine.soundSamples()) / 44100.0;
+        std::fprintf(stderr, "Duskmere: sound: %.1f s made in %.1f ms of the host's time\n", seconds,
+                     static_cast<double>(machine.soundBusy().count()) / 1e6);
         if (const std::uint64_t pictures = machine.memoryCard().screenUpdates(); pictures != 0) {
             std::fprintf(stderr, "Duskmere: the memory card's screen showed %llu pictures\n",
                          static_cast<unsigned long long>(pictures));
         }
     }
     writeScreenshot(run, screen);
+    writeRecording(run, sound);
     if (machine.stopped()) {
         std::fprintf(stderr, "Duskmere: the program was running at pc %s\n", hex32(machine.pc()).c_str());
         std::fprintf(stderr, "Duskmere: ended by %s\n", stopReason().c_str());
@@ -221,6 +242,7 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     // The screen is made once the machine it reads exists; the machine's
     // first vblank comes only when the program runs.
     std::unique_ptr<Screen> screen;
+    MachineSound sound(run.audio, !run.options.record.empty());
     const dreamcast::Machine* running = nullptr;
     dreamcast::MachineHost host;
     host.serial = [&serial](std::uint8_t byte) { serial.put(byte); };
@@ -231,6 +253,7 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
         return true;
     };
     host.vblank = [&screen] { return screen->vblank(); };
+    host.audio = [&sound](const std::int16_t* stereo, std::size_t frames) { sound.play(stereo, frames); };
     host.controller = [&script, &running, &run] {
         if (script) return controllerState(script->heldAt(running != nullptr ? running->vblanks() : 0));
         return run.input != nullptr ? controllerState(*run.input) : dreamcast::ControllerState{};
@@ -260,14 +283,17 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
         zr::sh4::run(runBlock, s, machine.bus(), {BootRom::kProgramAddress, static_cast<std::uint32_t>(program.size())},
                      &machine);
     } catch (const GameFault&) {
+        keepRecording(run, sound);
         throw;
     } catch (const zr::sh4::NoCodeError& e) {
+        keepRecording(run, sound);
         // PR tells where a call that went wrong came from.
         throw GameFault(std::string(e.what()) + " (pr " + hex32(s.pr) + ")");
     } catch (const std::exception& e) {
+        keepRecording(run, sound);
         throw GameFault(std::string(e.what()) + " (in the code entered at pc " + hex32(s.pc) + ")");
     }
-    return ending(run, machine, *screen);
+    return ending(run, machine, *screen, sound);
 }
 
 } // namespace dm::game

@@ -4,6 +4,7 @@
 // system calls. The disc's bootstrap tells them apart: a console's IP.BIN
 // begins with the hardware's name, "SEGA SEGAKATANA ", which the kit's own
 // discs never write there.
+#include "game/audio_out.hpp"
 #include "game/disc_files.hpp"
 #include "game/disc_index.hpp"
 #include "game/frame_output.hpp"
@@ -25,6 +26,7 @@ struct ConsoleRun {
     const DiscFiles& disc;
     FrameOutput& frames;
     FrameStats& stats;
+    AudioOut& audio; ///< opened for kConsoleAudioFormat
     /// The player's keys and gamepad, for the console's controller (none:
     /// nothing held).
     const PlayerInput* input = nullptr;

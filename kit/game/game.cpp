@@ -39,7 +39,8 @@ struct Session {
     Session(const Options& options, const std::filesystem::path& folder, const Platform& platform)
         : settings(loadSettings(folder)), input(loadControls(folder), settings.deadZone), saves(openSaves(folder, options.verify)),
           index(readDiscIndex(folder / "data" / "disc.index")), disc(folder / "data" / "files", index.files),
-          audio(platform.openAudio(options.mute || options.verify, settings.volume)),
+          audio(platform.openAudio(options.mute || options.verify, settings.volume,
+                                   isConsoleDisc(index) ? kConsoleAudioFormat : kKitAudioFormat)),
           frames(frameOptions(options), platform.openDisplay, input, stats, platform.openGamepads),
           calls(GameServices{disc, *saves, frames, input, *audio, stats}) {}
 
@@ -114,7 +115,7 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
         Session session(options, folder, platform);
         if (isConsoleDisc(session.index)) {
             return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats,
-                                      &session.input, session.saves.get()},
+                                      *session.audio, &session.input, session.saves.get()},
                                      runBlock);
         }
         zr::sh4::Sh4Bus bus;

@@ -16,7 +16,7 @@ namespace dm::game {
 /// layer in the program; stand-ins in tests, which may have no gamepads).
 struct Platform {
     DisplayFactory openDisplay;
-    std::function<std::unique_ptr<AudioOut>(bool muted, int volumePercent)> openAudio;
+    std::function<std::unique_ptr<AudioOut>(bool muted, int volumePercent, AudioFormat format)> openAudio;
     GamepadsFactory openGamepads = {};
 };
 

@@ -37,9 +37,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 error = argument + " needs a file name";
                 return std::nullopt;
             }
-        } else if (argument == "--input") {
-            if (!fileAfter(arguments, i, options.input)) {
-                error = "--input needs a file name";
+        } else if (argument == "--input" || argument == "--record") {
+            if (!fileAfter(arguments, i, argument == "--input" ? options.input : options.record)) {
+                error = argument + " needs a file name";
                 return std::nullopt;
             }
         } else if (argument == "--frames" || argument == "--screenshot-frame") {
@@ -58,6 +58,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 std::string usageText() {
     return std::string("usage: Duskmere [--mute] [--verify] [--frames N] [--no-wait] [--stats] [--screenshot FILE.png]\n"
                        "                [--screenshot-frame N] [--dump-vram FILE] [--deterministic] [--input FILE]\n"
+                       "                [--record FILE.wav]\n"
                        "  --mute      no sound\n"
                        "  --verify    show the first frame off-screen, check it, print \"") +
            kVerifyOk + "\" and exit\n"
@@ -69,7 +70,8 @@ std::string usageText() {
            "  --dump-vram FILE       write a console program's video RAM when the screenshot is taken\n"
            "  --deterministic  a console program runs in its own time, the same way every run\n"
            "  --input FILE  a console program's controller follows FILE (\"FRAME ACTION...\" lines)\n"
-           "                instead of the keys and gamepads\n";
+           "                instead of the keys and gamepads\n"
+           "  --record FILE.wav  write a console program's sound when the game ends\n";
 }
 
 } // namespace dm::game

@@ -26,6 +26,9 @@ struct Options {
     /// --input FILE: a console program's controller follows the script in
     /// FILE (input_script.hpp) instead of the keys and gamepads.
     std::string input;
+    /// --record FILE.wav: a console program's sound, as the sound chip made
+    /// it (16-bit stereo at 44,100 Hz), written when the game ends.
+    std::string record;
 };
 
 /// Parses the arguments after the program name. Returns nullopt and sets

@@ -30,6 +30,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -42,7 +43,8 @@ REFERENCES = os.path.join(ROOT, "..", "shared", "dreamcast", "references")  # be
 class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
                  error=None, unsupported=None, group="machine", shot_frame=None, reference=None, input=None,
-                 again=None, card=False, source=None, lcd=False):
+                 again=None, card=False, source=None, lcd=False,
+                 sound=None):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -64,6 +66,7 @@ class Program:
                                        # (True: only a formatted card)
         self.source = source           # the corpus program, when the row's name is another run of it
         self.lcd = lcd                 # the program must put pictures on the memory card's screen
+        self.sound = sound             # "heard" or "silent": what WORK/NAME/sound.wav (--record) must hold
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -152,12 +155,21 @@ PROGRAMS = {
     "video-palmenu": Program([], frames=120, screenshot=True),
     "video-screenshot": Program([], frames=120, screenshot=True),
     "cdrom-stream": Program([], frames=600, screenshot=True),
-    "2ndmix": Program([], frames=900, screenshot=True, group="hands"),
     # Code loaded at run time (a program copied over itself, libraries from
     # the romdisk) has no translation: the game ends with one line naming it.
     "basic-exec": Program(["Hello world from the exec.elf process", "sub.bin loaded at"], exit=70,
                           error="no translated SH-4 code at address 0x8CFFFF78"),
     "library": Program(["Loading /rd/library-dependence.klf"], exit=70, error="no translated SH-4 code at address"),
+    # Sound: each run leaves what the sound chip played in sound.wav. Their
+    # pictures need a controller (the instructions are drawn after the first
+    # reading) or the tile accelerator, so only the sound is checked here.
+    # Built with the broken allocator above: it stops after its banner on the
+    # reference emulator too, before loading its player.
+    "libdream-spu": Program(fault=BROKEN_ALLOCATOR, group="hands"),
+    "2ndmix": Program(["Loading ARM program", "Start", "Done", "Starting display"], frames=720, sound="heard",
+                      screenshot=True, group="hands"),
+    "sound-sfx": Program([], frames=300, sound="silent", group="hands"),  # beeps only when a button is pressed
+    "sound-multi-stream": Program([], frames=300, sound="heard", group="hands"),  # both streams start at once
     "basic-mmu-nullptr": Program(unsupported="needs the MMU's address translation"),
     # The graphics chip's programs: each screenshot at the frame named, and
     # where the reference emulator's last frame shows the same still scene,
@@ -265,6 +277,15 @@ def differing_share(path, reference, tolerance=24):
     return differing / float(width * height)
 
 
+def loudest_sample(path):
+    """The largest magnitude of the 16-bit samples in a WAV file that
+    --record wrote (its 44-byte header, then the samples)."""
+    with open(path, "rb") as f:
+        data = f.read()[44:]
+    samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+    return max((abs(s) for s in samples), default=0)
+
+
 def check_run(name, program, folder, out, err, code, shot_name="screenshot.png"):
     problems = []
     for line in program.success:
@@ -283,6 +304,13 @@ def check_run(name, program, folder, out, err, code, shot_name="screenshot.png")
         if share > program.reference:
             problems.append("%.1f %% of its pixels differ from the reference frame (at most %.1f %%)"
                             % (100 * share, 100 * program.reference))
+    sound = os.path.join(folder, shot_name.replace("screenshot", "sound").replace(".png", ".wav"))
+    if program.sound and not os.path.exists(sound):
+        problems.append("wrote no sound.wav")
+    elif program.sound == "heard" and loudest_sample(sound) < 1000:
+        problems.append("played no sound (loudest sample %d)" % loudest_sample(sound))
+    elif program.sound == "silent" and loudest_sample(sound) != 0:
+        problems.append("played a sound, loudest sample %d" % loudest_sample(sound))
     if program.error:
         lines = [l for l in err.splitlines() if l.startswith("Duskmere: ")]
         if not lines or program.error not in lines[-1]:
@@ -380,6 +408,8 @@ def run_installed(name, program, game, folder, stem, args):
         command += ["--screenshot", os.path.join(folder, shot_name)]
     if program.shot_frame:
         command += ["--screenshot-frame", str(program.shot_frame)]
+    if program.sound:
+        command += ["--record", os.path.join(folder, shot_name.replace("screenshot", "sound").replace(".png", ".wav"))]
     if program.input is not None:
         script = os.path.join(folder, stem + ".input.txt")
         with open(script, "w") as f:

@@ -57,7 +57,8 @@ protected:
                               [this] {
                                   ++vblanks;
                                   return keepGoing;
-                              }},
+                              },
+                              {}},
                   TimeMode::Deterministic, disc) {
         ip.assign(0x8000, 0);
         std::memcpy(ip.data(), "SEGA SEGAKATANA SEGA ENTERPRISES", 32);

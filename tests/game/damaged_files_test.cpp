@@ -135,7 +135,7 @@ bool noCode(zr::sh4::Sh4State&, zr::sh4::Sh4Bus&, std::uint32_t, std::uint32_t) 
 GameRun runIn(const std::filesystem::path& folder, zr::sh4::BlockRunner runBlock = returnAtOnce) {
     test::FakeDisplayLog display;
     Platform platform{test::FakeDisplay::factory(display),
-                      [](bool, int) -> std::unique_ptr<AudioOut> { return std::make_unique<test::FakeAudio>(); }};
+                      [](bool, int, AudioFormat) -> std::unique_ptr<AudioOut> { return std::make_unique<test::FakeAudio>(); }};
     gReturnCode = 5;
     ::testing::internal::CaptureStderr();
     GameRun run;

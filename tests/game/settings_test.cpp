@@ -76,10 +76,13 @@ TEST(SettingsTest, TheDefaultFileIsWrittenOnlyWhenMissing) {
 
 TEST(OptionsTest, CommandLines) {
     std::string error;
-    const auto all = parseOptions({"--verify", "--mute", "--frames", "600", "--no-wait", "--stats"}, error);
+    const auto all = parseOptions({"--verify", "--mute", "--frames", "600", "--no-wait", "--stats", "--record",
+                                   "out.wav"},
+                                  error);
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->verify && all->mute && all->noWait && all->stats);
     EXPECT_EQ(all->frames, 600u);
+    EXPECT_EQ(all->record, "out.wav");
     const auto none = parseOptions({}, error);
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->verify || none->mute || none->noWait || none->stats);
@@ -90,6 +93,7 @@ TEST(OptionsTest, CommandLines) {
     EXPECT_EQ(shots->screenshot, "a.png");
     EXPECT_EQ(shots->screenshotFrame, 90u);
     EXPECT_EQ(shots->dumpVram, "v.bin");
+    EXPECT_TRUE(none->record.empty());
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs a number of frames above 0"},
@@ -98,6 +102,8 @@ TEST(OptionsTest, CommandLines) {
         {{"--screenshot-frame", "-1"}, "--screenshot-frame needs a number of frames above 0"},
         {{"--screenshot"}, "--screenshot needs a file name"},
         {{"--dump-vram", ""}, "--dump-vram needs a file name"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--record", ""}, "--record needs a file name"},
         {{"--verbose"}, "unknown option --verbose"},
         {{"data"}, "unknown option data"},
     };

@@ -11,7 +11,7 @@ using ta::ParameterType;
 using ta::Pcw;
 using ta::TileRect;
 
-constexpr float kTileSide = 32.0f;
+constexpr float kBinTileSide = 32.0f;
 constexpr std::uint32_t kParamBaseMask = 0x00F00000u;
 /// A triangle strip's block holds at most this many vertices (6 triangles).
 constexpr unsigned kStripVertices = 8;
@@ -351,15 +351,15 @@ void TileAccelerator::binTriangle() {
 }
 
 TileRect TileAccelerator::tilesOf(float minX, float maxX, float minY, float maxY) const {
-    const float width = static_cast<float>(lists_.width()) * kTileSide;
-    const float height = static_cast<float>(lists_.height()) * kTileSide;
+    const float width = static_cast<float>(lists_.width()) * kBinTileSide;
+    const float height = static_cast<float>(lists_.height()) * kBinTileSide;
     // Written so that a NaN anywhere leaves the box empty.
     if (!(maxX >= 0.0f && maxY >= 0.0f && minX < width && minY < height)) return {};
     TileRect r;
-    r.x0 = minX > 0.0f ? static_cast<int>(minX / kTileSide) : 0;
-    r.y0 = minY > 0.0f ? static_cast<int>(minY / kTileSide) : 0;
-    r.x1 = static_cast<int>(std::min(maxX, width - 1.0f) / kTileSide);
-    r.y1 = static_cast<int>(std::min(maxY, height - 1.0f) / kTileSide);
+    r.x0 = minX > 0.0f ? static_cast<int>(minX / kBinTileSide) : 0;
+    r.y0 = minY > 0.0f ? static_cast<int>(minY / kBinTileSide) : 0;
+    r.x1 = static_cast<int>(std::min(maxX, width - 1.0f) / kBinTileSide);
+    r.y1 = static_cast<int>(std::min(maxY, height - 1.0f) / kBinTileSide);
     if (clipMode_ == 2) {
         r = {std::max(r.x0, userClip_.x0), std::max(r.y0, userClip_.y0), std::min(r.x1, userClip_.x1),
              std::min(r.y1, userClip_.y1)};
