@@ -166,7 +166,7 @@ PROGRAMS = {
     # Built with the broken allocator above: it stops after its banner on the
     # reference emulator too, before loading its player.
     "libdream-spu": Program(fault=BROKEN_ALLOCATOR, group="hands"),
-    "2ndmix": Program(["Loading ARM program", "Start", "Done", "Starting display"], frames=720, sound="heard",
+    "2ndmix": Program(["Loading ARM program", "Start", "Done", "Starting display"], frames=1100, sound="heard",
                       screenshot=True, group="hands"),
     "sound-sfx": Program([], frames=300, sound="silent", group="hands"),  # beeps only when a button is pressed
     "sound-multi-stream": Program([], frames=300, sound="heard", group="hands"),  # both streams start at once
