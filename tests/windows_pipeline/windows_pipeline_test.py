@@ -22,7 +22,8 @@ from that program's translation (--console-game NAME=Duskmere.exe; the
 builder's own translation must be the text it was built from,
 --console-translation NAME=DIR), and the installed game played: hello's serial lines on its standard output and its
 exit code, video-bfont's screenshot, pvr-strided-texture's and cpp-dcplib's
-screenshots set against the reference emulator's frames. What each must print and how long it
+screenshots set against the reference emulator's frames, vmu-pkg's save on the
+memory card and sound-multi-stream's recording. What each must print and how long it
 runs are console_programs.py's table.
 
     windows_pipeline_test.py --builder dm-builder.exe --recomp dm-recomp.exe
@@ -511,6 +512,39 @@ class WindowsConsolePrograms(FakeVisualStudio):
 
     def test_cpp_dcplib_draws_its_texture_fonts(self):
         self.check_rendered_frame("cpp-dcplib")
+
+    def test_vmu_pkg_saves_to_the_memory_card(self):
+        """START, from an input script, makes vmu-pkg write TESTFILE to the
+        card in slot A1: the card's file in the installed game's save folder
+        holds it after the game has ended, and a second run lists it."""
+        program, _ = self.install_program("vmu-pkg")
+        script = os.path.join(self.root, "start.txt")
+        write(script, program.input)
+        result = self.timed_play("vmu-pkg", "--frames", str(program.frames), "--input", win(script))
+        self.assertEqual(result.returncode, program.exit, result.stderr)
+        for line in program.success:
+            self.assertIn(line, result.stdout)
+        card = self.installed("save", "vmu_a1.bin")
+        self.assertIn("TESTFILE", console_programs.card_files(card) or [], "the card file %s" % card)
+        again = self.timed_play("vmu-pkg", "--frames", "300")
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertIn("TESTFILE", console_programs.card_files(card) or [])
+
+    def test_sound_multi_stream_records_both_streams(self):
+        """--record under Wine: 16-bit stereo at 44,100 Hz, one frame of
+        sound per vblank of the run, and the streams heard."""
+        program, _ = self.install_program("sound-multi-stream")
+        record = os.path.join(self.root, "sound.wav")
+        result = self.timed_play("sound-multi-stream", "--frames", str(program.frames), "--record", win(record))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        data = read(record)
+        channels, rate, _, _, bits = struct.unpack_from("<HIIHH", data, 22)
+        self.assertEqual((data[:4], data[8:12], channels, rate, bits), (b"RIFF", b"WAVE", 2, 44100, 16))
+        seconds = (len(data) - 44) / 4 / 44100.0
+        self.assertAlmostEqual(seconds, program.frames / 59.94, delta=0.5)
+        loudest = console_programs.loudest_sample(record)
+        self.assertGreaterEqual(loudest, 1000, "the recording is silent")
+        print("sound-multi-stream: %.2f s recorded, loudest sample %d" % (seconds, loudest), file=sys.stderr)
 
 
 if __name__ == "__main__":
