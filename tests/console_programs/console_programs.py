@@ -176,10 +176,10 @@ PROGRAMS = {
     # compared with it.
     "basic-dma-speedtest": Program(["DMAC, RAM to RAM:", "PVR DMA, 32-bit:"], ["kernel panic"], exit=0,
                                    group="graphics"),
-    "cpp-clock": Program([], frames=300, screenshot=True, group="graphics"),
+    "cpp-clock": Program([], frames=300, screenshot=True, group="graphics", reference=0.05),
     "cpp-dcplib": Program([], frames=300, screenshot=True, group="graphics", reference=0.05),
     "libdream-ta": Program(fault=BROKEN_ALLOCATOR, group="graphics"),
-    "mie-basic": Program([], frames=300, screenshot=True, group="graphics"),
+    "mie-basic": Program([], frames=300, screenshot=True, group="graphics", reference=0.03),
     # Its bricks come out darker than the reference emulator's: the bump
     # map's shading is the chip's formula as read from its documents.
     "pvr-bumpmap": Program([], frames=300, screenshot=True, group="graphics"),
@@ -189,7 +189,7 @@ PROGRAMS = {
     "pvr-palette-4bpp": Program([], frames=300, screenshot=True, group="graphics"),
     "pvr-palette-wormhole": Program([], frames=300, screenshot=True, group="graphics"),
     "pvr-plasma": Program([], frames=300, screenshot=True, group="graphics"),
-    "pvr-pvrline": Program([], frames=300, screenshot=True, group="graphics"),
+    "pvr-pvrline": Program([], frames=300, screenshot=True, group="graphics", reference=0.02),
     # pvrmark sets aside no overflow blocks for its object lists: once its
     # triangles fill the first blocks the rest are dropped, as the chip
     # drops them, and the picture may be black where they fall off screen.
