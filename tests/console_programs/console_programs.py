@@ -168,7 +168,10 @@ PROGRAMS = {
     "libdream-spu": Program(fault=BROKEN_ALLOCATOR, group="hands"),
     "2ndmix": Program(["Loading ARM program", "Start", "Done", "Starting display"], frames=1100, sound="heard",
                       screenshot=True, group="hands"),
-    "sound-sfx": Program([], frames=300, sound="silent", group="hands"),  # beeps only when a button is pressed
+    "sound-sfx": Program([], frames=300, sound="silent", group="hands"),
+    # A and then X, pressed by a script: a beep each.
+    "sound-sfx-pressed": Program([], frames=300, sound="heard", group="hands", source="sound-sfx",
+                                 input="0\n100 a\n106\n180 x\n186\n"),  # beeps only when a button is pressed
     "sound-multi-stream": Program([], frames=300, sound="heard", group="hands"),  # both streams start at once
     "basic-mmu-nullptr": Program(unsupported="needs the MMU's address translation"),
     # The graphics chip's programs: each screenshot at the frame named, and
