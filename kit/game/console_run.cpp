@@ -196,7 +196,7 @@ void keepRecording(const ConsoleRun& run, const MachineSound& sound) {
 int ending(const ConsoleRun& run, dreamcast::Machine& machine, Screen& screen, const MachineSound& sound) {
     if (run.options.stats || run.options.frames != 0) {
         std::fprintf(stderr, "Duskmere: %s\n", run.stats.summary().c_str());
-        const double seconds = static_cast<double>(machine.soundSamples()) / 44100.0;
+        const double seconds = static_cast<double>(machine.soundSamples()) / kConsoleAudioFormat.rate;
         std::fprintf(stderr, "Duskmere: sound: %.1f s made in %.1f ms of the host's time\n", seconds,
                      static_cast<double>(machine.soundBusy().count()) / 1e6);
         if (const std::uint64_t pictures = machine.memoryCard().screenUpdates(); pictures != 0) {

@@ -2,13 +2,10 @@
 
 #include "dreamcast/pvr/video_ram.hpp"
 
-#include <bit>
 #include <cstring>
 
 namespace dm::dreamcast {
 namespace {
-
-float floatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 /// A list pointer's empty bit, and its address bits.
 constexpr std::uint32_t kListPointerEmpty = 0x80000000u;
@@ -62,9 +59,9 @@ bool ObjectListReader::region(unsigned index, Region& out) {
 
 void ObjectListReader::readVertex(std::uint32_t address, const PolygonWords& words, unsigned skip,
                                   Vertex& v) const {
-    v.x = floatFromBits(word(address));
-    v.y = floatFromBits(word(address + 4));
-    v.z = floatFromBits(word(address + 8));
+    v.x = floatFromWord(word(address));
+    v.y = floatFromWord(word(address + 4));
+    v.z = floatFromWord(word(address + 8));
     const std::uint32_t isp = words.isp;
     const unsigned sets = words.twoVolumes ? 2 : 1;
     for (unsigned set = 0; set < sets; ++set) {
@@ -81,11 +78,11 @@ void ObjectListReader::readVertex(std::uint32_t address, const PolygonWords& wor
         if (isp_word::textured(isp)) {
             if (isp_word::uv16(isp)) {
                 const std::uint32_t uv = next();
-                v.u[set] = floatFromBits(uv & 0xFFFF0000u);
-                v.v[set] = floatFromBits(uv << 16);
+                v.u[set] = floatFromWord(uv & 0xFFFF0000u);
+                v.v[set] = floatFromWord(uv << 16);
             } else {
-                v.u[set] = floatFromBits(next());
-                v.v[set] = floatFromBits(next());
+                v.u[set] = floatFromWord(next());
+                v.v[set] = floatFromWord(next());
             }
         }
         v.base[set] = next();

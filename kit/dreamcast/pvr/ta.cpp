@@ -1,7 +1,8 @@
 #include "dreamcast/pvr/ta.hpp"
 
+#include "dreamcast/pvr/vram.hpp"
+
 #include <algorithm>
-#include <bit>
 
 namespace dm::dreamcast {
 namespace {
@@ -27,8 +28,6 @@ constexpr const char* kFaultLines[] = {
     "tile accelerator: object pointer blocks ran out (TA_OL_LIMIT); no more objects are binned until the next list init",
     "tile accelerator: an end of list with no list open",
 };
-
-float wordAsFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
 
 } // namespace
 
@@ -252,8 +251,8 @@ std::uint32_t TileAccelerator::tail(std::uint32_t address, bool shadow, std::uin
 
 void TileAccelerator::polygonVertex(const std::uint32_t* w) {
     Vertex v;
-    v.x = wordAsFloat(w[1]);
-    v.y = wordAsFloat(w[2]);
+    v.x = floatFromWord(w[1]);
+    v.y = floatFromWord(w[2]);
     ta::packVertex(vertexType_, w, format_, faces_, v.words.data());
     stripVertex(v, Pcw{w[0]}.endOfStrip());
 }
@@ -389,8 +388,8 @@ void TileAccelerator::spriteVertex(const std::uint32_t* w) {
     std::copy_n(context_.data(), contextWords_, block.data());
     ta::packSprite(w, format_, spriteBase_, spriteOffset_, block.data() + contextWords_);
     store(address, block.data(), words);
-    const float x[4] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7]), wordAsFloat(w[10])};
-    const float y[4] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8]), wordAsFloat(w[11])};
+    const float x[4] = {floatFromWord(w[1]), floatFromWord(w[4]), floatFromWord(w[7]), floatFromWord(w[10])};
+    const float y[4] = {floatFromWord(w[2]), floatFromWord(w[5]), floatFromWord(w[8]), floatFromWord(w[11])};
     const TileRect rect = tilesOf(*std::min_element(x, x + 4), *std::max_element(x, x + 4),
                                   *std::min_element(y, y + 4), *std::max_element(y, y + 4));
     if (!rect.empty()) binArray(rect, ta::kQuadArrayTag, tail(address, shadow_, format_.skip()), words);
@@ -407,8 +406,8 @@ void TileAccelerator::modifierVertex(const std::uint32_t* w) {
     std::array<std::uint32_t, kWords> block{context_[0], 0, 0};
     std::copy_n(w + 1, 9, block.data() + 3);
     store(address, block.data(), kWords);
-    const float x[3] = {wordAsFloat(w[1]), wordAsFloat(w[4]), wordAsFloat(w[7])};
-    const float y[3] = {wordAsFloat(w[2]), wordAsFloat(w[5]), wordAsFloat(w[8])};
+    const float x[3] = {floatFromWord(w[1]), floatFromWord(w[4]), floatFromWord(w[7])};
+    const float y[3] = {floatFromWord(w[2]), floatFromWord(w[5]), floatFromWord(w[8])};
     TileRect rect = tilesOf(std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}),
                             std::min({y[0], y[1], y[2]}), std::max({y[0], y[1], y[2]}));
     if (!rect.empty()) {

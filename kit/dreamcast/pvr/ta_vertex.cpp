@@ -1,13 +1,13 @@
 #include "dreamcast/pvr/ta_vertex.hpp"
 
+#include "dreamcast/pvr/vram.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 namespace dm::dreamcast::ta {
 namespace {
-
-float asFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
 
 /// A float colour channel as the TA packs it: clamped to [0, 1], the
 /// fraction of 255 dropped (0.5 gives 127).
@@ -22,12 +22,12 @@ std::uint32_t packArgb(float a, float r, float g, float b) {
 }
 
 std::uint32_t packFloats(const std::uint32_t* argb) {
-    return packArgb(asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3]));
+    return packArgb(floatFromWord(argb[0]), floatFromWord(argb[1]), floatFromWord(argb[2]), floatFromWord(argb[3]));
 }
 
 /// An intensity times a face colour: the face's alpha, its RGB scaled.
 std::uint32_t packIntensity(std::uint32_t intensityWord, const std::array<float, 4>& face) {
-    const float i = asFloat(intensityWord);
+    const float i = floatFromWord(intensityWord);
     return packArgb(face[0], face[1] * i, face[2] * i, face[3] * i);
 }
 
@@ -54,8 +54,8 @@ float onPlane(const float* x, const float* y, const float* f, float atX, float a
     return f[0] + a * (atX - x[0]) + b * (atY - y[0]);
 }
 
-float uFrom16(std::uint32_t uv) { return asFloat(uv & 0xFFFF0000u); }
-float vFrom16(std::uint32_t uv) { return asFloat(uv << 16); }
+float uFrom16(std::uint32_t uv) { return floatFromWord(uv & 0xFFFF0000u); }
+float vFrom16(std::uint32_t uv) { return floatFromWord(uv << 16); }
 std::uint32_t uv16From(float u, float v) {
     return (std::bit_cast<std::uint32_t>(u) & 0xFFFF0000u) | (std::bit_cast<std::uint32_t>(v) >> 16);
 }
@@ -63,7 +63,7 @@ std::uint32_t uv16From(float u, float v) {
 } // namespace
 
 std::array<float, 4> faceColour(const std::uint32_t* argb) {
-    return {asFloat(argb[0]), asFloat(argb[1]), asFloat(argb[2]), asFloat(argb[3])};
+    return {floatFromWord(argb[0]), floatFromWord(argb[1]), floatFromWord(argb[2]), floatFromWord(argb[3])};
 }
 
 // Types 9 to 14 carry a second volume's set in words 5 (untextured) or 8
@@ -115,9 +115,9 @@ void packVertex(int type, const std::uint32_t* w, const VertexFormat& f, const F
 
 void packSprite(const std::uint32_t* w, const VertexFormat& format, std::uint32_t base, std::uint32_t offset,
                 std::uint32_t* out) {
-    const float x[4] = {asFloat(w[1]), asFloat(w[4]), asFloat(w[7]), asFloat(w[10])};
-    const float y[4] = {asFloat(w[2]), asFloat(w[5]), asFloat(w[8]), asFloat(w[11])};
-    const float z[3] = {asFloat(w[3]), asFloat(w[6]), asFloat(w[9])};
+    const float x[4] = {floatFromWord(w[1]), floatFromWord(w[4]), floatFromWord(w[7]), floatFromWord(w[10])};
+    const float y[4] = {floatFromWord(w[2]), floatFromWord(w[5]), floatFromWord(w[8]), floatFromWord(w[11])};
+    const float z[3] = {floatFromWord(w[3]), floatFromWord(w[6]), floatFromWord(w[9])};
     const float u[3] = {uFrom16(w[13]), uFrom16(w[14]), uFrom16(w[15])};
     const float v[3] = {vFrom16(w[13]), vFrom16(w[14]), vFrom16(w[15])};
     const std::uint32_t uv[4] = {w[13], w[14], w[15],

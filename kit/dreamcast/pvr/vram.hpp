@@ -6,12 +6,17 @@
 // comes whole, then the second. The machine keeps the bytes in the 64-bit
 // path's order, the order the texture reader wants; a 32-bit path offset is
 // turned into that order by vram64From32.
+#include <bit>
 #include <cstdint>
 
 namespace dm::dreamcast {
 
 inline constexpr std::uint32_t kVramSize = 8u << 20;
 inline constexpr std::uint32_t kVramMask = kVramSize - 1;
+
+/// A word of video RAM that holds a float (a vertex's x, y, z, u, v, the
+/// background's depth) as that float.
+inline float floatFromWord(std::uint32_t word) { return std::bit_cast<float>(word); }
 
 /// The 64-bit path offset of the byte at `offset32` on the 32-bit path.
 constexpr std::uint32_t vram64From32(std::uint32_t offset32) {
