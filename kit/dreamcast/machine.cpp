@@ -81,6 +81,7 @@ struct Machine::Devices {
           romDevice(bootRom.rom(), BootRom::kRomSize - 1, true), flashDevice(flash.bytes(), Flash::kSize - 1, true) {
         pvr.attach(tileAccelerator);
         ta.setYuvConverter(&yuv);
+        aica.setCdInput([this](std::int16_t* stereo, std::size_t frames) { gdrom.audio().fill(stereo, frames); });
     }
 
     void onVblank(Machine& machine) {

@@ -203,6 +203,41 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"master_6_db_down", 0x00, 0xF, 0, 0xD, 0.5, 0.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CdLevelCase {
+    const char* name;
+    std::uint32_t leftInput, rightInput; ///< EXTS 0 and 1: EFSDL << 8 | EFPAN
+    double left, right;                  ///< of the CD's left sample (the right one is 0)
+};
+
+class CdInputTest : public test::AicaFixture, public ::testing::WithParamInterface<CdLevelCase> {};
+
+/// The CD's left side carries 0x4000 and its right side nothing, so what
+/// comes out shows where the left input went.
+TEST_P(CdInputTest, TheCdsSidesAreMixedAtTheirInputsLevelAndPan) {
+    const CdLevelCase& c = GetParam();
+    aica.setCdInput([](std::int16_t* stereo, std::size_t frames) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            stereo[i * 2] = 0x4000;
+            stereo[i * 2 + 1] = 0;
+        }
+    });
+    write(0x2040, c.leftInput);
+    write(0x2044, c.rightInput);
+    aica.produce(4);
+    EXPECT_NEAR(left(3), 0x4000 * c.left, 0x4000 * 0.01 + 1);
+    EXPECT_NEAR(right(3), 0x4000 * c.right, 0x4000 * 0.01 + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CdInputTest,
+    ::testing::Values(CdLevelCase{"off_until_set", 0, 0, 0, 0}, CdLevelCase{"centre", 0xF00, 0xF00, 1, 1},
+                      CdLevelCase{"left_only", 0xF1F, 0xF0F, 1, 0},
+                      // KallistiOS's start-up pans: EFPAN 0x0F and 0x1F.
+                      CdLevelCase{"kos_default", 0xF0F, 0xF1F, 0, 1},
+                      CdLevelCase{"level_6_db_down", 0xD00, 0xF00, 0.5, 0.5},
+                      CdLevelCase{"only_the_right_input_on", 0x000, 0xF00, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChannelTest, ChannelsAddUpAndTheMixClips) {
     putPcm16(kSampleAt, std::vector<std::int16_t>(4, 0x6000));
     setUpChannel(0, 0, 0, 4, true);

@@ -29,8 +29,8 @@ enum Function : std::uint32_t {
     kAbort = 8, kReset = 9, kSectorMode = 10, kPioCallback = 11, kPioTransfer = 12, kPioCheck = 13,
 };
 enum Command : std::uint32_t {
-    kPioRead = 16, kDmaRead = 17, kGetToc2 = 19, kPlay = 20, kCmdInit = 24, kSeek = 27, kDmaStream = 28, kStop = 33,
-    kGetScd = 34, kGetSession = 35, kPioStream = 37, kGetVersion = 40,
+    kPioRead = 16, kDmaRead = 17, kGetToc2 = 19, kPlay = 20, kPlaySectors = 21, kPause = 22, kRelease = 23, kCmdInit = 24, kSeek = 27, kDmaStream = 28, kStop = 33,
+    kGetScd = 34, kGetSession = 35, kReqStat = 36, kPioStream = 37, kGetVersion = 40,
 };
 enum Status : std::int32_t { kFailed = -1, kNotFound = 0, kProcessing = 1, kCompleted = 2, kStreaming = 3 };
 
@@ -281,12 +281,66 @@ TEST(GdromServicesTest, InformationCommands) {
     EXPECT_EQ(h.bus.read16(kBuffer + 4), 0x5EB0u);
     EXPECT_EQ(h.execute(kGetVersion, {kBuffer}), kCompleted);
     EXPECT_EQ(std::memcmp(h.bus.ram() + (kBuffer & 0xFFFFFF), "GDC Version 1.10 1999-03-31\x02", 28), 0);
-    // Audio is silent: playing succeeds and the drive stays paused.
-    EXPECT_EQ(h.execute(kPlay, {2, 2, 0, 0}), kCompleted);
-    h.call(kDriveStatus, kParams);
-    EXPECT_EQ(h.word(kParams), 1u);
     EXPECT_EQ(h.execute(kGetScd, {0, 100, kBuffer, 0}), kFailed);
     EXPECT_EQ(h.block(), (Block{{5, 0x20, 0, 0}}));
+}
+
+TEST(GdromServicesTest, PlayCommandsDriveTheAudioAndTheStatus) {
+    MemoryDisc disc = isoDisc();
+    disc.putAudio(600, 1000, -1000);
+    GdromHarness h(disc);
+    h.call(kInit);
+    const auto driveStatus = [&h] {
+        h.call(kDriveStatus, kParams);
+        return h.word(kParams);
+    };
+    const auto firstSample = [&h] {
+        std::int16_t out[2] = {};
+        h.services.audio().fill(out, 1);
+        return out[0];
+    };
+    // Tracks 1 to 3 play from the start of 1: its data is silent.
+    EXPECT_EQ(h.execute(kPlay, {1, 3, 4, 0}), kCompleted);
+    EXPECT_EQ(driveStatus(), 3u);
+    EXPECT_EQ(h.services.audio().position(), 150u);
+    EXPECT_EQ(h.services.audio().repeatsLeft(), 4u);
+    EXPECT_EQ(h.execute(kPlay, {2, 2, 0, 0}), kCompleted);
+    EXPECT_EQ(firstSample(), 1000);
+    EXPECT_EQ(h.execute(kReqStat, {kBuffer, kBuffer + 4, kBuffer + 8, kBuffer + 12}), kCompleted);
+    EXPECT_EQ(h.word(kBuffer), 3u);
+    EXPECT_EQ(h.word(kBuffer + 4), 2u);
+    EXPECT_EQ(h.word(kBuffer + 8) & 0x00FFFFFFu, 600u);
+    EXPECT_EQ(h.execute(kPause), kCompleted);
+    EXPECT_EQ(driveStatus(), 1u);
+    EXPECT_EQ(firstSample(), 0);
+    EXPECT_EQ(h.execute(kRelease), kCompleted);
+    EXPECT_EQ(driveStatus(), 3u);
+    EXPECT_EQ(firstSample(), 1000);
+    // Sectors: a FAD range.
+    EXPECT_EQ(h.execute(kPlaySectors, {600, 601, 0, 0}), kCompleted);
+    EXPECT_EQ(driveStatus(), 3u);
+    // A data read takes the head away from the music.
+    EXPECT_EQ(h.execute(kPioRead, {kPrimaryVolumeFad, 1, kBuffer, 0}), kCompleted);
+    EXPECT_EQ(driveStatus(), 1u);
+    EXPECT_EQ(firstSample(), 0);
+    EXPECT_EQ(h.execute(kPlay, {2, 2, 0, 0}), kCompleted);
+    EXPECT_EQ(h.execute(kStop), kCompleted);
+    EXPECT_EQ(driveStatus(), 2u);
+}
+
+TEST(GdromServicesTest, PlayOutsideTheDiscFails) {
+    const MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    for (const std::vector<std::uint32_t>& params : {std::vector<std::uint32_t>{4, 4, 0, 0}, {3, 1, 0, 0}}) {
+        EXPECT_EQ(h.execute(kPlay, params), kFailed);
+        EXPECT_EQ(h.block(), (Block{{5, 0x21, 0, 0}}));
+    }
+    for (const std::vector<std::uint32_t>& params : {std::vector<std::uint32_t>{601, 600, 0, 0}, {100, 200, 0, 0}}) {
+        EXPECT_EQ(h.execute(kPlaySectors, params), kFailed);
+    }
+    h.call(kDriveStatus, kParams);
+    EXPECT_EQ(h.word(kParams), 1u);
 }
 
 TEST(GdromServicesTest, DmaStreamTransfersAnySizeAndCallsBack) {

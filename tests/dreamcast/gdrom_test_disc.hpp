@@ -40,6 +40,25 @@ public:
         return true;
     }
 
+    bool readAudio(std::uint32_t fad, std::span<std::uint8_t, kRawSectorBytes> out) const override {
+        const auto found = audio_.find(fad);
+        if (found == audio_.end()) return false;
+        std::copy(found->second.begin(), found->second.end(), out.begin());
+        return true;
+    }
+    /// An audio sector whose samples all are `left` and `right`.
+    void putAudio(std::uint32_t fad, std::int16_t left, std::int16_t right) {
+        std::array<std::uint8_t, kRawSectorBytes>& sector = audio_[fad];
+        for (std::size_t i = 0; i < sector.size(); i += 4) {
+            const auto l = static_cast<std::uint16_t>(left);
+            const auto r = static_cast<std::uint16_t>(right);
+            sector[i] = static_cast<std::uint8_t>(l);
+            sector[i + 1] = static_cast<std::uint8_t>(l >> 8);
+            sector[i + 2] = static_cast<std::uint8_t>(r);
+            sector[i + 3] = static_cast<std::uint8_t>(r >> 8);
+        }
+    }
+
     /// A sector whose bytes start with `text` and go on counting from `seed`.
     void put(std::uint32_t fad, const std::string& text, std::uint8_t seed) {
         Sector& sector = sectors_[fad];
@@ -51,6 +70,7 @@ public:
 private:
     DiscToc toc_;
     std::map<std::uint32_t, Sector> sectors_;
+    std::map<std::uint32_t, std::array<std::uint8_t, kRawSectorBytes>> audio_;
 };
 
 } // namespace dm::dreamcast::test

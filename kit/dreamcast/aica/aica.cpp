@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint32_t kChannelArea = Aica::kChannels * Aica::kChannelStride;
 constexpr std::uint32_t kKeyExecute = 0x8000u; ///< KYONEX, in a channel's first word
+constexpr std::uint32_t kExternalLeft = 0x2040;  ///< EXTS 0: EFSDL in bits 8-11, EFPAN in 0-4
+constexpr std::uint32_t kExternalRight = 0x2044; ///< EXTS 1
 constexpr std::uint32_t kMvol = 0x2800;
 constexpr std::uint32_t kMslc = 0x280C;   ///< bits 8-13: the channel the readback shows
 constexpr std::uint32_t kEgReadback = 0x2810;
@@ -52,11 +54,13 @@ void Aica::onBatch() {
 void Aica::produce(std::size_t frames) {
     const auto started = std::chrono::steady_clock::now();
     if (batch_.size() < frames * 2) batch_.resize(frames * 2);
+    cdBatch_.assign(frames * 2, 0);
+    if (cdInput_) cdInput_(cdBatch_.data(), frames);
     for (std::size_t i = 0; i < frames; ++i) {
         runArm();
         interrupts_.raise(timers_.tick() | AicaInterrupts::kSampleBit);
         updateLines();
-        mix(&batch_[i * 2]);
+        mix(&batch_[i * 2], &cdBatch_[i * 2]);
         ++samples_;
     }
     busy_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
@@ -77,9 +81,19 @@ void Aica::runArm() {
     }
 }
 
-void Aica::mix(std::int16_t* out) {
+void Aica::mix(std::int16_t* out, const std::int16_t* cd) {
     std::int32_t left = 0;
     std::int32_t right = 0;
+    // The CD's two sides come in as two inputs, each with its own level
+    // (0: off) and pan.
+    for (unsigned side = 0; side < 2; ++side) {
+        const std::uint32_t exts = word(side == 0 ? kExternalLeft : kExternalRight);
+        const unsigned level = (exts >> 8) & 0xFu;
+        if (level == 0 || cd[side] == 0) continue;
+        const StereoLevel sent = panned(cd[side], (15 - level) * 32, exts & 0x1Fu);
+        left += sent.left;
+        right += sent.right;
+    }
     const std::uint8_t* ram = soundRam_.data();
     for (Channel& channel : channels_) {
         if (!channel.active()) continue;

@@ -61,6 +61,11 @@ public:
 
     /// Where the samples go (nowhere until set).
     void setOutput(Output output) { output_ = std::move(output); }
+    /// Fills `frames` stereo pairs: the CD's audio, which the chip mixes at
+    /// the levels and pans of its two external inputs (EXTS 0 the left, 1
+    /// the right). None: silence there.
+    using Input = std::function<void(std::int16_t* stereo, std::size_t frames)>;
+    void setCdInput(Input input) { cdInput_ = std::move(input); }
 
     Device& soundRam() { return soundRamDevice_; }
     std::uint8_t* soundRamBytes() { return soundRam_.data(); }
@@ -88,13 +93,15 @@ private:
     void setArmReset(bool held);
     void updateLines();
     void runArm();
-    void mix(std::int16_t* out);
+    void mix(std::int16_t* out, const std::int16_t* cd);
     void onBatch();
 
     Scheduler& scheduler_;
     SystemAsic& asic_;
     Log log_;
     Output output_;
+    Input cdInput_;
+    std::vector<std::int16_t> cdBatch_;
     std::vector<std::uint8_t> soundRam_;
     MemoryDevice soundRamDevice_;
     std::array<Channel, kChannels> channels_{};

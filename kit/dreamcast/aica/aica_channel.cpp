@@ -25,6 +25,15 @@ unsigned bits(std::uint32_t word, unsigned low, unsigned count) { return (word >
 
 std::int32_t attenuationGain(std::uint32_t attenuation) { return attenuation >= 0x400 ? 0 : kGain[attenuation]; }
 
+StereoLevel panned(std::int32_t sample, std::uint32_t attenuation, unsigned pan) {
+    const unsigned steps = pan & 0xFu;
+    const std::uint32_t lowered = steps == 0xF ? 0x400 : attenuation + steps * 32;
+    const bool rightDown = (pan & 0x10u) != 0;
+    const std::int32_t full = sample * attenuationGain(attenuation) >> 16;
+    const std::int32_t down = sample * attenuationGain(lowered) >> 16;
+    return rightDown ? StereoLevel{full, down} : StereoLevel{down, full};
+}
+
 ChannelRegisters ChannelRegisters::decode(const std::uint32_t* w) {
     ChannelRegisters r;
     r.startAddress = (bits(w[0], 0, 7) << 16) | bits(w[1], 0, 16);
@@ -181,16 +190,7 @@ StereoLevel Channel::next(const std::uint8_t* ram, std::uint32_t ramMask) {
     const std::uint32_t base = envelope_.level() + r_.totalLevel * 4 + lfo_.attenuation(r_.lfo);
     StereoLevel out;
     if (r_.sendLevel != 0) {
-        const std::uint32_t send = base + (15 - r_.sendLevel) * 32;
-        // DIPAN: bit 4 turns the right side down, otherwise the left, by
-        // 3 dB a step; 0xF turns it off.
-        const unsigned steps = r_.pan & 0xFu;
-        const std::uint32_t panned = steps == 0xF ? 0x400 : send + steps * 32;
-        const bool rightDown = (r_.pan & 0x10u) != 0;
-        const std::int32_t full = sample * attenuationGain(send) >> 16;
-        const std::int32_t down = sample * attenuationGain(panned) >> 16;
-        out.left = rightDown ? full : down;
-        out.right = rightDown ? down : full;
+        out = panned(sample, base + (15 - r_.sendLevel) * 32, r_.pan);
     }
 
     if (!sounding) active_ = false;

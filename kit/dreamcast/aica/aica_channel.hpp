@@ -50,6 +50,11 @@ struct StereoLevel {
 /// (64 to 6 dB); 0 at 0x400 and beyond.
 std::int32_t attenuationGain(std::uint32_t attenuation);
 
+/// A sample sent to the mix at `attenuation` (in the envelope's steps) and
+/// panned by a 5-bit pan register: bit 4 turns the right side down, else the
+/// left, by 3 dB a step of the low four bits; 0xF turns that side off.
+StereoLevel panned(std::int32_t sample, std::uint32_t attenuation, unsigned pan);
+
 class Channel {
 public:
     void setRegisters(const ChannelRegisters& registers) { r_ = registers; }

@@ -12,6 +12,8 @@ namespace dm::dreamcast {
 
 /// User data bytes of a data sector (mode 1, or mode 2 form 1).
 inline constexpr std::uint32_t kUserDataBytes = 2048;
+/// Bytes of a whole sector: what an audio sector holds.
+inline constexpr std::uint32_t kRawSectorBytes = 2352;
 /// Where a GD-ROM's high-density area begins; a disc with a track from
 /// here on is a GD-ROM, the tracks below make its low-density area.
 inline constexpr std::uint32_t kHighDensityStartFad = 45150;
@@ -49,6 +51,10 @@ public:
     /// a sector inside a track that the disc's owner holds nothing for
     /// reads as zeros.
     virtual bool read(std::uint32_t fad, std::span<std::uint8_t, kUserDataBytes> out) const = 0;
+    /// Fills `out` with the 2352 bytes of an audio sector (16-bit stereo
+    /// samples). False when the disc's owner holds nothing for it: it plays
+    /// as silence.
+    virtual bool readAudio(std::uint32_t, std::span<std::uint8_t, kRawSectorBytes>) const { return false; }
 
     bool present() const { return !toc().tracks.empty(); }
     bool isGdRom() const { return toc().isGdRom(); }

@@ -136,7 +136,7 @@ struct GdromServices::Call {
 
 GdromServices::GdromServices(const Disc& disc, Scheduler& scheduler, std::function<void()> dmaEnd, GdromTiming timing)
     : disc_(disc), scheduler_(scheduler), dmaEnd_(std::move(dmaEnd)), timing_(timing),
-      transferEvent_(scheduler.add([this] { transferEnded(); })) {}
+      transferEvent_(scheduler.add([this] { transferEnded(); })), audio_(disc) {}
 
 GdromServices::~GdromServices() { scheduler_.cancel(transferEvent_); }
 
@@ -238,16 +238,20 @@ void GdromServices::start(GdromRequest& request, Call& call) {
     case GdCommand::PioStream:
     case GdCommand::PioStreamEx: return startStream(request, false);
     case GdCommand::Stop:
+        audio_.stop();
         standby_ = true;
         return completeRequest(request, 0);
-    // Audio is not played: the commands that would play it succeed in
-    // silence, leaving the drive paused.
     case GdCommand::Play:
-    case GdCommand::PlaySectors:
+    case GdCommand::PlaySectors: return play(request, command == GdCommand::Play);
     case GdCommand::Pause:
+        audio_.pause();
+        return completeRequest(request, 0);
     case GdCommand::Release:
+        audio_.resume();
+        return completeRequest(request, 0);
     case GdCommand::Init:
     case GdCommand::Seek:
+        audio_.stop();
         standby_ = false;
         return completeRequest(request, 0);
     case GdCommand::Nop: return completeRequest(request, 0);
@@ -266,12 +270,38 @@ void GdromServices::readSectors(GdromRequest& request, Call& call, bool dma) {
         if (!disc_.read(fad + i, sector)) return failRequest(request, kSenseOutOfRange);
     }
     standby_ = false;
+    audio_.stop(); // the head leaves the music for the data
     if (count != 0) position_ = fad + count - 1;
     // The data is in RAM at once; a DMA read says so only when the drive
     // would have delivered it.
     if (!dma || count == 0) return completeRequest(request, count * kUserDataBytes);
     request.block.waiting = kDriveBusyWaitingInterrupt;
     scheduler_.schedule(transferEvent_, scheduler_.now() + timing_.seek + count * timing_.perSector);
+}
+
+/// Tracks (start, end, repeats) or sectors (start FAD, end FAD, repeats):
+/// from the start of the first to the end of the last, played in machine
+/// time by the audio output.
+void GdromServices::play(GdromRequest& request, bool tracks) {
+    const DiscToc& toc = disc_.toc();
+    std::uint32_t start = request.params[0] & kFadMask;
+    std::uint32_t end = request.params[1] & kFadMask;
+    if (tracks) {
+        const DiscTrackInfo* first = nullptr;
+        const DiscTrackInfo* last = nullptr;
+        for (const DiscTrackInfo& track : toc.tracks) {
+            if (track.number == request.params[0]) first = &track;
+            if (track.number >= request.params[0] && track.number <= request.params[1]) last = &track;
+        }
+        if (first == nullptr || last == nullptr) return failRequest(request, kSenseOutOfRange);
+        start = first->startFad;
+        end = last->endFad();
+    } else if (start >= end || !rangeOnDisc(toc, start, 1) || end > toc.leadOutFad) {
+        return failRequest(request, kSenseOutOfRange);
+    }
+    standby_ = false;
+    audio_.play(start, end, request.params[2] & 0xFu);
+    completeRequest(request, 0);
 }
 
 void GdromServices::readToc(GdromRequest& request, Call& call) {
@@ -293,13 +323,16 @@ void GdromServices::readSession(GdromRequest& request, Call& call) {
     completeRequest(request, static_cast<std::uint32_t>(info.size()));
 }
 
-/// Four words to four addresses: the status (and repeat count, 0), the
-/// track, its ADR and control with the FAD, and the index.
+/// Four words to four addresses: the status (and a play's repeats left in
+/// bits 8 to 11), the track, its ADR and control with the FAD, and the index.
 void GdromServices::readStatus(GdromRequest& request, Call& call) {
-    const DiscTrackInfo* track = disc_.toc().trackAt(position_);
+    const bool playing = audio_.state() != CdAudio::State::Idle;
+    const std::uint32_t position = playing ? audio_.position() : position_;
+    const DiscTrackInfo* track = disc_.toc().trackAt(position);
     const std::uint32_t control = track != nullptr && track->isData ? 4 : 0;
-    const std::uint32_t words[4] = {driveStatusCode(), track != nullptr ? track->number : 0,
-                                    1u << 28 | control << 24 | (position_ & kFadMask), 1};
+    const std::uint32_t repeats = playing ? audio_.repeatsLeft() : 0;
+    const std::uint32_t words[4] = {driveStatusCode() | repeats << 8, track != nullptr ? track->number : 0,
+                                    1u << 28 | control << 24 | (position & kFadMask), 1};
     for (std::uint32_t i = 0; i < 4; ++i) {
         if (call.ram(request.params[i], 4) == nullptr) return failRequest(request, kSenseBadBuffer);
     }
@@ -464,8 +497,10 @@ void GdromServices::driveStatus(Call& call) {
 std::uint32_t GdromServices::driveStatusCode() const {
     constexpr std::uint32_t kPaused = 1;
     constexpr std::uint32_t kStandby = 2;
+    constexpr std::uint32_t kPlaying = 3;
     constexpr std::uint32_t kNoDisc = 7;
     if (!disc_.present()) return kNoDisc;
+    if (audio_.state() == CdAudio::State::Playing) return kPlaying;
     return standby_ ? kStandby : kPaused;
 }
 
@@ -477,6 +512,7 @@ void GdromServices::reset() {
     pioCallback_ = {};
     dmaTransferEnded_ = false;
     standby_ = false;
+    audio_.stop();
 }
 
 } // namespace dm::dreamcast

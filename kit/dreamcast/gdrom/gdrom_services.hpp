@@ -5,6 +5,7 @@
 // block, calls the exec server until a check of the request says it ended,
 // and reads the disc into its RAM by PIO (done within the exec server) or
 // by DMA (done after the drive's time, announced by the GD-DMA end event).
+#include "dreamcast/gdrom/cd_audio.hpp"
 #include "dreamcast/gdrom/disc.hpp"
 #include "dreamcast/gdrom/gdrom_requests.hpp"
 #include "dreamcast/scheduler.hpp"
@@ -48,6 +49,9 @@ public:
     /// and pr is left for it to return to the caller.
     void serve(zr::sh4::Sh4State& s, zr::sh4::Sh4Bus& bus);
 
+    /// The drive's audio output, which the sound chip takes at its CD input.
+    CdAudio& audio() { return audio_; }
+
 private:
     /// A stream read: its data comes out in the transfers the program asks
     /// for, of any size.
@@ -76,6 +80,7 @@ private:
     void execServer(Call& call);
     void start(GdromRequest& request, Call& call);
     void readSectors(GdromRequest& request, Call& call, bool dma);
+    void play(GdromRequest& request, bool tracks);
     void readToc(GdromRequest& request, Call& call);
     void readSession(GdromRequest& request, Call& call);
     void readStatus(GdromRequest& request, Call& call);
@@ -101,6 +106,7 @@ private:
     GdromTiming timing_;
     Scheduler::EventId transferEvent_;
     GdromRequests requests_;
+    CdAudio audio_;
     SectorMode mode_;
     std::optional<Stream> stream_;
     Callback dmaCallback_;
