@@ -1,3 +1,4 @@
+#include "builder/disc/audio_tracks.hpp"
 #include "builder/disc/disc_index.hpp"
 #include "builder/disc/gdi_disc.hpp"
 #include "builder/disc/iso9660.hpp"
@@ -16,6 +17,8 @@ void extractStep(RunContext& run) {
     fs::create_directories(data);
     writeDiscIndex(index, data / "disc.index");
     run.log(std::to_string(index.files.size()) + " files extracted");
+    const std::size_t tracks = extractAudioTracks(disc, data / "audio");
+    if (tracks != 0) run.log(std::to_string(tracks) + (tracks == 1 ? " audio track" : " audio tracks") + " extracted");
 }
 
 } // namespace dm::builder

@@ -233,7 +233,7 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     if (entry == nullptr) throw GameFault("the boot file " + name + " is not in data/files");
     const std::vector<std::uint8_t> program = run.disc.readAll(*entry);
     const std::vector<std::uint8_t> bootstrap = bootstrapBytes(run.index);
-    const DiscImage disc(run.index, run.disc);
+    const DiscImage disc(run.index, run.disc, run.music);
     SerialOut serial;
     StopWatchdog watchdog(kStopGrace);
     const std::optional<InputScript> script =

@@ -5,6 +5,7 @@
 // begins with the hardware's name, "SEGA SEGAKATANA ", which the kit's own
 // discs never write there.
 #include "game/audio_out.hpp"
+#include "game/disc_audio.hpp"
 #include "game/disc_files.hpp"
 #include "game/disc_index.hpp"
 #include "game/frame_output.hpp"
@@ -32,6 +33,8 @@ struct ConsoleRun {
     const PlayerInput* input = nullptr;
     /// Where the memory card's file is kept (none: the card lives in memory).
     SaveStore* saves = nullptr;
+    /// The disc's audio tracks (none: they play as silence).
+    const DiscAudio* music = nullptr;
 };
 
 /// Boots the disc's program on the machine and runs it until it ends, the

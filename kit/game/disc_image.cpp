@@ -19,8 +19,8 @@ dreamcast::DiscToc tocOf(const DiscIndex& index) {
 
 } // namespace
 
-DiscImage::DiscImage(const DiscIndex& index, const DiscFiles& files)
-    : toc_(tocOf(index)), captured_(index.sectors), files_(files) {
+DiscImage::DiscImage(const DiscIndex& index, const DiscFiles& files, const DiscAudio* music)
+    : toc_(tocOf(index)), captured_(index.sectors), files_(files), music_(music) {
     for (const DiscEntry& file : index.files) {
         if (file.size == 0) continue;
         const auto sectors = static_cast<std::uint32_t>((std::uint64_t{file.size} + kSectorBytes - 1) / kSectorBytes);
@@ -57,6 +57,15 @@ bool DiscImage::read(std::uint32_t fad, std::span<std::uint8_t, dreamcast::kUser
         files_.read(span->file, (fad - span->startFad) * static_cast<std::uint32_t>(kSectorBytes), out.data(),
                     static_cast<std::uint32_t>(out.size()));
     }
+    return true;
+}
+
+bool DiscImage::readAudio(std::uint32_t fad, std::span<std::uint8_t, dreamcast::kRawSectorBytes> out) const {
+    const dreamcast::DiscTrackInfo* track = toc_.trackAt(fad);
+    if (music_ == nullptr || track == nullptr || track->isData) return false;
+    std::array<std::uint8_t, kAudioSectorBytes> sector{};
+    if (!music_->read(track->number, fad - track->startFad, sector)) return false;
+    std::memcpy(out.data(), sector.data(), out.size());
     return true;
 }
 

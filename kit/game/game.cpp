@@ -39,6 +39,7 @@ struct Session {
     Session(const Options& options, const std::filesystem::path& folder, const Platform& platform)
         : settings(loadSettings(folder)), input(loadControls(folder), settings.deadZone), saves(openSaves(folder, options.verify)),
           index(readDiscIndex(folder / "data" / "disc.index")), disc(folder / "data" / "files", index.files),
+          music(folder / "data" / "audio"),
           audio(platform.openAudio(options.mute || options.verify, settings.volume,
                                    isConsoleDisc(index) ? kConsoleAudioFormat : kKitAudioFormat)),
           frames(frameOptions(options), platform.openDisplay, input, stats, platform.openGamepads),
@@ -63,6 +64,7 @@ struct Session {
     std::unique_ptr<SaveStore> saves;
     DiscIndex index;
     DiscFiles disc;
+    DiscAudio music;
     std::unique_ptr<AudioOut> audio;
     FrameStats stats;
     FrameOutput frames;
@@ -115,7 +117,7 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
         Session session(options, folder, platform);
         if (isConsoleDisc(session.index)) {
             return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats,
-                                      *session.audio, &session.input, session.saves.get()},
+                                      *session.audio, &session.input, session.saves.get(), &session.music},
                                      runBlock);
         }
         zr::sh4::Sh4Bus bus;

@@ -74,6 +74,28 @@ TEST_F(DiscImageTest, ReadsCapturedSectorsThenFilesThenZeros) {
     for (const Case& c : cases) EXPECT_EQ(sectorAt(image, c.fad), c.bytes) << c.fad;
 }
 
+/// The audio track's sectors come from data/audio/track02.raw; a sector
+/// it does not hold, a data track and a game without the folder are silent.
+TEST_F(DiscImageTest, AudioSectorsComeFromTheTracksFile) {
+    const std::string music = patterned(2352 * 3, 'm');
+    dm::testing::writeFile(folder / "data" / "audio" / "track02.raw", music);
+    const DiscAudio audio(folder / "data" / "audio");
+    const DiscImage image(index, *files, &audio);
+    const auto audioAt = [](const DiscImage& from, std::uint32_t fad) -> std::string {
+        std::array<std::uint8_t, dreamcast::kRawSectorBytes> out{};
+        if (!from.readAudio(fad, out)) return "silent";
+        return {out.begin(), out.end()};
+    };
+    EXPECT_EQ(audioAt(image, 11000), music.substr(0, 2352));
+    EXPECT_EQ(audioAt(image, 11002), music.substr(2352 * 2));
+    EXPECT_EQ(audioAt(image, 11001), music.substr(2352, 2352)); // back again
+    EXPECT_EQ(audioAt(image, 11003), "silent");
+    EXPECT_EQ(audioAt(image, 150), "silent");
+    const DiscAudio none(folder / "data" / "no-audio");
+    EXPECT_EQ(audioAt(DiscImage(index, *files, &none), 11000), "silent");
+    EXPECT_EQ(audioAt(DiscImage(index, *files), 11000), "silent");
+}
+
 TEST_F(DiscImageTest, TableOfContentsFromTheIndex) {
     const DiscImage image(index, *files);
     const dreamcast::DiscToc& toc = image.toc();
