@@ -7,7 +7,8 @@ The disc has three tracks, the usual shape of a GD-ROM:
   1. a low-density data track at LBA 0 (--low-sectors sectors, each filled
      with a pattern that names its FAD);
   2. an audio track after the usual 150-sector gap (--audio-sectors sectors
-     of silence);
+     of silence, or --audio-file: raw 16-bit little-endian stereo samples at
+     44,100 Hz, padded with silence to whole sectors);
   3. the high-density data track at LBA 45000: an ISO 9660 file system of
      FILES_DIR, made by genisoimage (or xorriso) with "-C 0,45000" so that
      its block numbers count from LBA 45000, with BOOTSTRAP in its first 16
@@ -105,11 +106,20 @@ def main():
     parser.add_argument("--sector-size", type=int, choices=[RAW, SECTOR], default=RAW)
     parser.add_argument("--low-sectors", type=int, default=300)
     parser.add_argument("--audio-sectors", type=int, default=150)
+    parser.add_argument("--audio-file", help="the audio track's samples (its length sets the track's)")
     parser.add_argument("--gdi-name", default="disc.gdi")
     parser.add_argument("--prefix", default="track")
     parser.add_argument("--tool", choices=["genisoimage", "xorriso"], default="genisoimage")
     parser.add_argument("--iso-arg", action="append", default=[])
     args = parser.parse_args()
+
+    audio = bytes(RAW * args.audio_sectors)
+    if args.audio_file:
+        with open(args.audio_file, "rb") as source:
+            audio = source.read()
+        audio += bytes(-len(audio) % RAW)
+        args.audio_sectors = max(1, len(audio) // RAW)
+        audio = audio.ljust(RAW * args.audio_sectors, b"\x00")
 
     audio_lba = args.low_sectors + 150
     if args.low_sectors < 1 or args.audio_sectors < 1 or audio_lba + args.audio_sectors > HIGH_DENSITY_LBA:
@@ -120,8 +130,8 @@ def main():
     paths = [os.path.join(args.out_dir, name) for name in names]
 
     write_data_track(paths[0], 0, low_density_sectors(args.low_sectors), args.sector_size)
-    with open(paths[1], "wb") as audio:
-        audio.write(bytes(RAW * args.audio_sectors))
+    with open(paths[1], "wb") as track:
+        track.write(audio)
 
     work = tempfile.mkdtemp(prefix="make-gdi-")
     try:

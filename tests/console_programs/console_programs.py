@@ -28,6 +28,7 @@ also show, in its screenshot, the reference emulator's frame
 
 import argparse
 import hashlib
+import math
 import os
 import shutil
 import struct
@@ -44,7 +45,7 @@ class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
                  error=None, unsupported=None, group="machine", shot_frame=None, reference=None, input=None,
                  again=None, card=False, source=None, lcd=False,
-                 sound=None):
+                 sound=None, cd_tone=None, sides=None):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -67,6 +68,10 @@ class Program:
         self.source = source           # the corpus program, when the row's name is another run of it
         self.lcd = lcd                 # the program must put pictures on the memory card's screen
         self.sound = sound             # "heard" or "silent": what WORK/NAME/sound.wav (--record) must hold
+        # (Hz, seconds): the disc's audio track holds a tone this long, which
+        # the recording must hold at this pitch and for this time
+        self.cd_tone = cd_tone
+        self.sides = sides             # ("heard" or "silent", the same): what each side of the recording holds
 
 
 README_TEXT = b"This is the disc's readme.\r\nIt has two lines.\r\n"
@@ -172,6 +177,15 @@ PROGRAMS = {
     # A and then X, pressed by a script: a beep each.
     "sound-sfx-pressed": Program([], frames=300, sound="heard", group="hands", source="sound-sfx",
                                  input="0\n100 a\n106\n180 x\n186\n"),  # beeps only when a button is pressed
+    # Tracks 1 to 3, four times more: the data tracks are silent, the audio
+    # track between them holds the tone.
+    "sound-cdda-basic": Program([], frames=420, sound="heard", cd_tone=(440, 2.0), sides=("heard", "heard"),
+                                group="hands"),
+    # A held from the start turns the right input down to nothing before the
+    # music comes; KallistiOS pans that input to the left, so the left side
+    # stays silent (the program's own comment says its pans are not right).
+    "sound-cdda-basic-pressed": Program([], frames=420, sound="heard", cd_tone=(440, 2.0), sides=("silent", "heard"),
+                                        input="0 a\n", source="sound-cdda-basic", group="hands"),
     "sound-multi-stream": Program([], frames=300, sound="heard", group="hands"),  # both streams start at once
     "basic-mmu-nullptr": Program(unsupported="needs the MMU's address translation"),
     # The graphics chip's programs: each screenshot at the frame named, and
@@ -221,9 +235,13 @@ def make_disc(name, program, folder):
         with open(os.path.join(files, file_name), "wb") as f:
             f.write(data)
     bootstrap = os.path.join(folder, "IP.BIN")
+    make_gdi = [sys.executable, os.path.join(ROOT, "tools", "make-gdi.py"), files, bootstrap, os.path.join(folder, "gdi")]
+    if program.cd_tone:
+        tone = os.path.join(folder, "tone.raw")
+        write_tone(tone, *program.cd_tone)
+        make_gdi += ["--low-sectors", str(CD_LOW_SECTORS), "--audio-file", tone]
     for command in ([sys.executable, os.path.join(ROOT, "tools", "make-ip-bin.py"), "--title", name.upper(), bootstrap],
-                    [sys.executable, os.path.join(ROOT, "tools", "make-gdi.py"), files, bootstrap,
-                     os.path.join(folder, "gdi")]):
+                    make_gdi):
         result = run(command)
         if result.returncode != 0:
             raise SystemExit("console_programs: %s failed:\n%s" % (command[1], result.stdout))
@@ -280,13 +298,45 @@ def differing_share(path, reference, tolerance=24):
     return differing / float(width * height)
 
 
-def loudest_sample(path):
-    """The largest magnitude of the 16-bit samples in a WAV file that
-    --record wrote (its 44-byte header, then the samples)."""
+CD_LOW_SECTORS = 10  # a short first track: the music starts 160 sectors (2.13 s) into a play from track 1
+CD_TONE_LEVEL = 8000
+
+
+def write_tone(path, frequency, seconds):
+    """A sine of `frequency` Hz for `seconds`, as CD audio: 16-bit stereo at 44,100 Hz."""
+    count = int(seconds * 44100)
+    with open(path, "wb") as f:
+        for i in range(count):
+            value = int(round(CD_TONE_LEVEL * math.sin(2 * math.pi * frequency * i / 44100.0)))
+            f.write(struct.pack("<hh", value, value))
+
+
+def wav_samples(path):
+    """The left and right 16-bit samples of a WAV file that --record wrote
+    (its 44-byte header, then the samples)."""
     with open(path, "rb") as f:
         data = f.read()[44:]
     samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
-    return max((abs(s) for s in samples), default=0)
+    return samples[0::2], samples[1::2]
+
+
+def tone_heard(path):
+    """Of the louder side of a recording: the frequency of its sound (rising
+    zero crossings a second), how long it sounds, and its peak."""
+    left, right = wav_samples(path)
+    side = max((left, right), key=lambda s: max((abs(v) for v in s), default=0))
+    loud = [i for i, v in enumerate(side) if abs(v) > 200]
+    if not loud:
+        return 0.0, 0.0, 0
+    first, last = loud[0], loud[-1]
+    rising = sum(1 for i in range(first + 1, last + 1) if side[i - 1] < 0 <= side[i])
+    seconds = (last - first) / 44100.0
+    return (rising / seconds if seconds > 0 else 0.0), seconds, max(abs(v) for v in side)
+
+
+def loudest_sample(path):
+    """The largest magnitude of the samples of a recording."""
+    return max((abs(s) for side in wav_samples(path) for s in side), default=0)
 
 
 def check_run(name, program, folder, out, err, code, shot_name="screenshot.png"):
@@ -314,6 +364,18 @@ def check_run(name, program, folder, out, err, code, shot_name="screenshot.png")
         problems.append("played no sound (loudest sample %d)" % loudest_sample(sound))
     elif program.sound == "silent" and loudest_sample(sound) != 0:
         problems.append("played a sound, loudest sample %d" % loudest_sample(sound))
+    if program.sides and os.path.exists(sound):
+        for side_name, want, samples in zip(("left", "right"), program.sides, wav_samples(sound)):
+            loudest = max((abs(v) for v in samples), default=0)
+            if (want == "heard") != (loudest >= 1000) or (want == "silent" and loudest != 0):
+                problems.append("its %s side is not %s (loudest sample %d)" % (side_name, want, loudest))
+    if program.cd_tone and os.path.exists(sound):
+        frequency, seconds, peak = tone_heard(sound)
+        want_frequency, want_seconds = program.cd_tone
+        if abs(frequency - want_frequency) > want_frequency * 0.02 or abs(seconds - want_seconds) > 0.05 \
+                or peak < CD_TONE_LEVEL // 2:
+            problems.append("played %.1f Hz for %.2f s at peak %d, not the disc's %.0f Hz for %.2f s"
+                            % (frequency, seconds, peak, want_frequency, want_seconds))
     if program.error:
         lines = [l for l in err.splitlines() if l.startswith("Duskmere: ")]
         if not lines or program.error not in lines[-1]:
