@@ -64,6 +64,9 @@ struct Machine::Devices {
         : map([&machine](const std::string& line) { machine.host_.log(line); }, cpu), hollyPage(map), dmac(bus),
           asic(dmac), maple(bus, scheduler, asic, [&machine](const std::string& line) { machine.host_.log(line); }),
           controller([&machine] { return machine.host_.controller ? machine.host_.controller() : ControllerState{}; }),
+          secondController([&machine] {
+              return machine.host_.secondController ? machine.host_.secondController() : ControllerState{};
+          }),
           vmu(machine.host_.loadCard ? machine.host_.loadCard() : vmu::formattedCard(),
               {machine.host_.saveCard, machine.host_.cardScreen}),
           renderer(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
@@ -99,6 +102,7 @@ struct Machine::Devices {
     SystemAsic asic;
     Maple maple;
     MapleController controller;
+    MapleController secondController;
     MapleVmu vmu;
     GdromAta gdromAta;
     G1Bus g1;
@@ -166,6 +170,7 @@ void Machine::mapDevices() {
     d.hollyPage.add(Maple::kBase, Maple::kSize, d.maple);
     d.maple.plug(0, 0, &d.controller);
     d.maple.plug(0, 1, &d.vmu);
+    if (host_.secondController) d.maple.plug(1, 0, &d.secondController);
     d.hollyPage.add(GdromAta::kBase, GdromAta::kSize, d.gdromAta);
     d.hollyPage.add(G1Bus::kBase, G1Bus::kSize, d.g1);
     d.hollyPage.add(G2Dma::kBase, G2Dma::kSize, d.g2);

@@ -46,6 +46,9 @@ struct MachineHost {
     /// The controller in port A, read at each get condition the program
     /// sends (none: nothing held).
     std::function<ControllerState()> controller{};
+    /// The controller in port B, when the player has plugged one in (none:
+    /// the port is empty, as are C and D).
+    std::function<ControllerState()> secondController{};
     /// The memory card in that controller's first slot: its bytes at start
     /// (none, or not vmu::kCardBytes: a new formatted card), then the whole
     /// card at the vblank after a frame that wrote to it.

@@ -46,6 +46,14 @@ ControllerState controllerState(const PlayerInput& input) {
                            static_cast<std::int8_t>(word >> KIT_STICK_Y_SHIFT & 0xFF));
 }
 
+ControllerState secondControllerState(const PlayerInput& input) {
+    const PadState& pad = input.secondPadState();
+    const std::uint32_t word = padWord(input.controls(), pad, input.deadZone());
+    return controllerState([&input, &pad](Action action) { return isPadHeld(input.controls(), action, pad); },
+                           static_cast<std::int8_t>(word >> KIT_STICK_X_SHIFT & 0xFF),
+                           static_cast<std::int8_t>(word >> KIT_STICK_Y_SHIFT & 0xFF));
+}
+
 ControllerState controllerState(std::span<const Action> held) {
     const auto holds = [held](Action action) { return std::find(held.begin(), held.end(), action) != held.end(); };
     const auto axis = [&holds](Action negative, Action positive) { return 127 * (holds(positive) - holds(negative)); };

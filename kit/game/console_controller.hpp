@@ -18,6 +18,10 @@ dreamcast::ControllerState controllerState(const std::function<bool(Action)>& ho
 /// From the keys and the gamepad.
 dreamcast::ControllerState controllerState(const PlayerInput& input);
 
+/// The second controller's: from the second gamepad alone, through the
+/// same gamepad bindings.
+dreamcast::ControllerState secondControllerState(const PlayerInput& input);
+
 /// From a list of held actions (an input script's step): the stick's
 /// directions at full deflection, opposite ones cancelling.
 dreamcast::ControllerState controllerState(std::span<const Action> held);

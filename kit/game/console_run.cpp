@@ -258,6 +258,11 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
         if (script) return controllerState(script->heldAt(running != nullptr ? running->vblanks() : 0));
         return run.input != nullptr ? controllerState(*run.input) : dreamcast::ControllerState{};
     };
+    if (run.secondController) {
+        host.secondController = [&run] {
+            return run.input != nullptr ? secondControllerState(*run.input) : dreamcast::ControllerState{};
+        };
+    }
     bool cardSaved = false;
     host.loadCard = [&run, &log, &cardSaved] {
         if (run.saves == nullptr) return dreamcast::vmu::formattedCard();

@@ -35,6 +35,8 @@ struct ConsoleRun {
     SaveStore* saves = nullptr;
     /// The disc's audio tracks (none: they play as silence).
     const DiscAudio* music = nullptr;
+    /// A second controller in port B, played by the second gamepad.
+    bool secondController = false;
 };
 
 /// Boots the disc's program on the machine and runs it until it ends, the

@@ -97,6 +97,7 @@ void FrameOutput::pollPad() {
     }
     lastPad_ = pad;
     input_.pad(overlay_ ? PadState{} : pad);
+    input_.secondPad(overlay_ ? PadState{} : pads_->second());
 }
 
 void FrameOutput::handleKey(const KeyEvent& event) {

@@ -117,7 +117,8 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
         Session session(options, folder, platform);
         if (isConsoleDisc(session.index)) {
             return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats,
-                                      *session.audio, &session.input, session.saves.get(), &session.music},
+                                      *session.audio, &session.input, session.saves.get(), &session.music,
+                                      session.settings.secondController},
                                      runBlock);
         }
         zr::sh4::Sh4Bus bus;

@@ -1,7 +1,9 @@
 #pragma once
 // The platform's gamepads, loaded at run time like Vulkan: XInput on
 // Windows, SDL2's game controllers on Linux. One pad plays at a time: the
-// first connected one, until it is lost.
+// first connected one, until it is lost; the next one connected is the
+// second pad, which plays the console's second controller when the player
+// has one plugged in (configuracoes.toml).
 #include "game/pad_input.hpp"
 
 #include <functional>
@@ -18,6 +20,8 @@ public:
     /// when there is none. Picks up pads plugged in and lets go of pads
     /// pulled out, telling the player in one line each.
     virtual PadState poll() = 0;
+    /// The second pad's reading at the last poll, all zero when there is none.
+    virtual PadState second() const { return {}; }
     /// The pad in use, by the name the platform gives it; empty when none is.
     virtual std::string inUse() const = 0;
 };

@@ -35,11 +35,13 @@ constexpr SdlButton kSdlButtons[] = {
 class SdlGamepads final : public Gamepads {
 public:
     explicit SdlGamepads(const SdlLibrary& sdl) : sdl_(sdl) {
-        findPad();
-        if (pad_ == nullptr) sayAboutPads("none connected");
+        findPads();
+        if (pads_[0].pad == nullptr) sayAboutPads("none connected");
     }
     ~SdlGamepads() override {
-        if (pad_ != nullptr) sdl_.gameControllerClose(pad_);
+        for (Slot& slot : pads_) {
+            if (slot.pad != nullptr) sdl_.gameControllerClose(slot.pad);
+        }
         sdl_.quitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     SdlGamepads(const SdlGamepads&) = delete;
@@ -49,42 +51,60 @@ public:
         // Reads the pads and looks for pads plugged in or pulled out: the
         // game takes no joystick events, so nothing else does.
         sdl_.gameControllerUpdate();
-        if (pad_ != nullptr && !sdl_.gameControllerGetAttached(pad_)) {
-            sayAboutPads(name_ + " disconnected");
-            sdl_.gameControllerClose(pad_);
-            pad_ = nullptr;
-            name_.clear();
+        for (Slot& slot : pads_) {
+            if (slot.pad != nullptr && !sdl_.gameControllerGetAttached(slot.pad)) {
+                sayAboutPads(slot.name + " disconnected");
+                sdl_.gameControllerClose(slot.pad);
+                slot = {};
+            }
         }
-        if (pad_ == nullptr) findPad();
-        if (pad_ == nullptr) return {};
+        if (pads_[0].pad == nullptr || pads_[1].pad == nullptr) findPads();
+        second_ = read(pads_[1]);
+        return read(pads_[0]);
+    }
+
+    PadState second() const override { return second_; }
+    std::string inUse() const override { return pads_[0].name; }
+
+private:
+    struct Slot {
+        SDL_GameController* pad = nullptr;
+        std::string name;
+    };
+
+    PadState read(const Slot& slot) const {
+        if (slot.pad == nullptr) return {};
         PadState state;
         for (const SdlButton& row : kSdlButtons) {
-            if (sdl_.gameControllerGetButton(pad_, row.sdl) != 0) state.buttons |= padBit(row.button);
+            if (sdl_.gameControllerGetButton(slot.pad, row.sdl) != 0) state.buttons |= padBit(row.button);
         }
-        state.stickX = sdl_.gameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
-        state.stickY = sdl_.gameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY);
+        state.stickX = sdl_.gameControllerGetAxis(slot.pad, SDL_CONTROLLER_AXIS_LEFTX);
+        state.stickY = sdl_.gameControllerGetAxis(slot.pad, SDL_CONTROLLER_AXIS_LEFTY);
         return state;
     }
 
-    std::string inUse() const override { return name_; }
-
-private:
-    /// Opens the first pad SDL knows the layout of, if there is one.
-    void findPad() {
+    /// Fills the empty slots, the pad in use first, with pads SDL knows the
+    /// layout of and that are not open already.
+    void findPads() {
         const int count = sdl_.numJoysticks();
-        for (int index = 0; index < count && pad_ == nullptr; ++index) {
+        for (int index = 0; index < count; ++index) {
+            Slot* empty = pads_[0].pad == nullptr ? &pads_[0] : pads_[1].pad == nullptr ? &pads_[1] : nullptr;
+            if (empty == nullptr) return;
             if (!sdl_.isGameController(index)) continue;
-            pad_ = sdl_.gameControllerOpen(index);
-            if (pad_ == nullptr) continue;
-            const char* name = sdl_.gameControllerName(pad_);
-            name_ = name != nullptr && *name != '\0' ? name : "gamepad " + std::to_string(index + 1);
-            sayAboutPads(name_ + " connected");
+            SDL_GameController* open = sdl_.gameControllerFromInstanceId(sdl_.joystickGetDeviceInstanceId(index));
+            if (open != nullptr && (open == pads_[0].pad || open == pads_[1].pad)) continue;
+            SDL_GameController* pad = sdl_.gameControllerOpen(index);
+            if (pad == nullptr) continue;
+            const char* name = sdl_.gameControllerName(pad);
+            empty->pad = pad;
+            empty->name = name != nullptr && *name != '\0' ? name : "gamepad " + std::to_string(index + 1);
+            sayAboutPads(empty->name + " connected");
         }
     }
 
     const SdlLibrary& sdl_;
-    SDL_GameController* pad_ = nullptr;
-    std::string name_;
+    std::array<Slot, 2> pads_;
+    PadState second_;
 };
 
 } // namespace

@@ -34,45 +34,63 @@ std::string slotName(DWORD slot) { return "XInput pad " + std::to_string(slot + 
 class XInputGamepads final : public Gamepads {
 public:
     XInputGamepads(HMODULE library, GetState getState) : library_(library), getState_(getState) {
-        XINPUT_STATE state{};
-        if (!findPad(state)) sayAboutPads("none connected");
+        findPads();
+        if (slots_[0] == kNoSlot) sayAboutPads("none connected");
     }
     ~XInputGamepads() override { FreeLibrary(library_); }
     XInputGamepads(const XInputGamepads&) = delete;
     XInputGamepads& operator=(const XInputGamepads&) = delete;
 
     PadState poll() override {
-        XINPUT_STATE state{};
-        if (slot_ != kNoSlot && getState_(slot_, &state) != ERROR_SUCCESS) {
-            sayAboutPads(slotName(slot_) + " disconnected");
-            slot_ = kNoSlot;
-            framesSinceSearch_ = kEmptySlotInterval; // another pad may be there already
+        std::array<XINPUT_STATE, 2> states{};
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i] != kNoSlot && getState_(slots_[i], &states[i]) != ERROR_SUCCESS) {
+                sayAboutPads(slotName(slots_[i]) + " disconnected");
+                slots_[i] = kNoSlot;
+                framesSinceSearch_ = kEmptySlotInterval; // another pad may be there already
+            }
         }
-        if (slot_ == kNoSlot && (++framesSinceSearch_ < kEmptySlotInterval || !findPad(state))) return {};
+        if ((slots_[0] == kNoSlot || slots_[1] == kNoSlot) && ++framesSinceSearch_ >= kEmptySlotInterval) {
+            findPads();
+            for (std::size_t i = 0; i < slots_.size(); ++i) {
+                if (slots_[i] != kNoSlot && getState_(slots_[i], &states[i]) != ERROR_SUCCESS) states[i] = {};
+            }
+        }
+        second_ = reading(1, states[1]);
+        return reading(0, states[0]);
+    }
+
+    PadState second() const override { return second_; }
+    std::string inUse() const override { return slots_[0] == kNoSlot ? std::string() : slotName(slots_[0]); }
+
+private:
+    PadState reading(std::size_t i, const XINPUT_STATE& state) const {
+        if (slots_[i] == kNoSlot) return {};
         const XINPUT_GAMEPAD& pad = state.Gamepad;
         return padFromXInput(pad.wButtons, pad.sThumbLX, pad.sThumbLY);
     }
 
-    std::string inUse() const override { return slot_ == kNoSlot ? std::string() : slotName(slot_); }
-
-private:
-    /// Takes the first connected slot, if there is one, and its reading.
-    bool findPad(XINPUT_STATE& state) {
+    /// Fills the empty places, the pad in use first, with connected slots
+    /// not taken already.
+    void findPads() {
         framesSinceSearch_ = 0;
         for (DWORD slot = 0; slot < kSlots; ++slot) {
+            if (slot == slots_[0] || slot == slots_[1]) continue;
+            DWORD* empty = slots_[0] == kNoSlot ? &slots_[0] : slots_[1] == kNoSlot ? &slots_[1] : nullptr;
+            if (empty == nullptr) return;
+            XINPUT_STATE state{};
             if (getState_(slot, &state) == ERROR_SUCCESS) {
-                slot_ = slot;
+                *empty = slot;
                 sayAboutPads(slotName(slot) + " connected");
-                return true;
             }
         }
-        return false;
     }
 
     HMODULE library_;
     GetState getState_;
-    DWORD slot_ = kNoSlot;
+    std::array<DWORD, 2> slots_{kNoSlot, kNoSlot};
     unsigned framesSinceSearch_ = 0;
+    PadState second_;
 };
 
 } // namespace

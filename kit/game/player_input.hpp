@@ -22,12 +22,16 @@ public:
     void newFrame() { tapped_.clear(); }
     /// The gamepad's latest reading (all zero when none is in use).
     void pad(const PadState& state) { pad_ = state; }
+    /// The second gamepad's latest reading (all zero when none is there),
+    /// for the console's second controller.
+    void secondPad(const PadState& state) { secondPad_ = state; }
     /// Lets go of every key and button (the window lost the keyboard, or the
     /// overlay took it).
     void releaseAll() {
         held_.clear();
         tapped_.clear();
         pad_ = {};
+        secondPad_ = {};
     }
 
     /// The input system call's word (controls.hpp): keys and gamepad together.
@@ -36,6 +40,8 @@ public:
     /// to `action` is down.
     bool holds(Action action) const;
     const Controls& controls() const { return controls_; }
+    const PadState& secondPadState() const { return secondPad_; }
+    int deadZone() const { return deadZone_; }
 
 private:
     Controls controls_;
@@ -43,6 +49,7 @@ private:
     std::set<std::string> tapped_; ///< went down since the frame started
     int deadZone_;
     PadState pad_;
+    PadState secondPad_;
 };
 
 } // namespace dm::game

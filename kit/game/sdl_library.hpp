@@ -50,6 +50,8 @@ struct SdlLibrary {
     decltype(&SDL_GameControllerName) gameControllerName = nullptr;
     decltype(&SDL_GameControllerGetButton) gameControllerGetButton = nullptr;
     decltype(&SDL_GameControllerGetAxis) gameControllerGetAxis = nullptr;
+    decltype(&SDL_JoystickGetDeviceInstanceID) joystickGetDeviceInstanceId = nullptr;
+    decltype(&SDL_GameControllerFromInstanceID) gameControllerFromInstanceId = nullptr;
 };
 
 /// SDL2's run-time library: "libSDL2-2.0.so.0" (Debian libsdl2-2.0-0).

@@ -59,6 +59,8 @@ void bindAll(void* library, SdlLibrary& table, const std::string& name) {
     bind(library, "SDL_GameControllerName", table.gameControllerName, name);
     bind(library, "SDL_GameControllerGetButton", table.gameControllerGetButton, name);
     bind(library, "SDL_GameControllerGetAxis", table.gameControllerGetAxis, name);
+    bind(library, "SDL_JoystickGetDeviceInstanceID", table.joystickGetDeviceInstanceId, name);
+    bind(library, "SDL_GameControllerFromInstanceID", table.gameControllerFromInstanceId, name);
 }
 
 } // namespace

@@ -32,7 +32,9 @@ std::string defaultSettingsText() {
            "# volume: 0 a 100 (Duskmere --mute desliga o som).\n"
            "volume = 100\n"
            "# zona_morta: quanto do curso do analogico do controle nao conta, 0 a 90 (por cento).\n"
-           "zona_morta = ") + std::to_string(kDefaultDeadZone) + "\n";
+           "zona_morta = ") + std::to_string(kDefaultDeadZone) + "\n" +
+           "# segundo_controle: true liga um segundo controle no console, jogado pelo segundo gamepad.\n"
+           "segundo_controle = false\n";
 }
 
 Settings parseSettings(std::string_view text, std::vector<std::string>& problems) {
@@ -45,6 +47,7 @@ Settings parseSettings(std::string_view text, std::vector<std::string>& problems
         else if (entry.key == "tela_cheia") ok = parseBool(entry.value, settings.fullScreen);
         else if (entry.key == "volume") ok = parseInt(entry.value, 0, 100, settings.volume);
         else if (entry.key == "zona_morta") ok = parseInt(entry.value, 0, kMaxDeadZone, settings.deadZone);
+        else if (entry.key == "segundo_controle") ok = parseBool(entry.value, settings.secondController);
         else {
             problems.push_back(std::string(kSettingsFile) + " line " + std::to_string(entry.line) +
                                ": unknown setting \"" + entry.key + "\", ignored");

@@ -15,6 +15,7 @@ struct Settings {
     bool fullScreen = false;
     int volume = 100;       ///< percent, 0..100
     int deadZone = kDefaultDeadZone; ///< the gamepad stick's, percent of its travel, 0..kMaxDeadZone
+    bool secondController = false; ///< a console program gets a second controller, played by the second gamepad
 };
 
 /// The file the kit writes when there is none: every setting at its

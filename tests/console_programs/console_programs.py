@@ -45,7 +45,7 @@ class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
                  error=None, unsupported=None, group="machine", shot_frame=None, reference=None, input=None,
                  again=None, card=False, source=None, lcd=False,
-                 sound=None, cd_tone=None, sides=None):
+                 sound=None, cd_tone=None, sides=None, settings=None):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -71,6 +71,7 @@ class Program:
         # (Hz, seconds): the disc's audio track holds a tone this long, which
         # the recording must hold at this pitch and for this time
         self.cd_tone = cd_tone
+        self.settings = settings       # the installed game's configuracoes.toml for the run (None: the default)
         self.sides = sides             # ("heard" or "silent", the same): what each side of the recording holds
 
 
@@ -144,8 +145,12 @@ PROGRAMS = {
     # The controller and memory card of port A, driven by input scripts:
     # START held for a few frames from the frame given.
     "maple": Program(["Listening for device hotplug events...", "A0: Dreamcast Controller",
-                      "A1: Visual Memory", "Attached Events: "], exit=0, frames=600,
+                      "A1: Visual Memory", "Attached Events: "], ["B0:", "C0:", "D0:"], exit=0, frames=600,
                      input="0\n300 start\n310\n", group="hands"),
+    # With a second controller plugged in, port B answers too.
+    "maple-second-controller": Program(["A0: Dreamcast Controller", "A1: Visual Memory", "B0: Dreamcast Controller",
+                                        "Attached Events: "], exit=0, frames=600, input="0\n300 start\n310\n",
+                                       settings="segundo_controle = true\n", source="maple", group="hands"),
     # START writes TESTFILE; a second run, without START, shows it listed.
     "vmu-pkg": Program(["vmufs_write: padded file 'TESTFILE'"], exit=0, frames=900, input="0\n400 start\n410\n",
                        card=["TESTFILE"], again=Program([], frames=300, screenshot=True, input=""), group="hands"),
@@ -480,6 +485,12 @@ def run_installed(name, program, game, folder, stem, args):
         with open(script, "w") as f:
             f.write(program.input)
         command += ["--input", script]
+    settings = os.path.join(os.path.dirname(game), "configuracoes.toml")
+    if program.settings is not None:
+        with open(settings, "w") as f:
+            f.write(program.settings)
+    elif os.path.exists(settings):
+        os.remove(settings)  # the game writes the default again
     out, err, code = run_game(command, folder, stem, args)
     problems = check_run(name, program, folder, out, err, code, shot_name)
     if program.lcd and "the memory card's screen showed" not in err:

@@ -137,8 +137,10 @@ TEST_F(FrameOutputTest, ThePadIsReadOnceAFrameAndReachesTheInput) {
     frames().pollEvents(); // the input call's poll takes window events only
     EXPECT_EQ(pads.polls, 1);
     pads.reading = {};
+    pads.second = padFromXInput(0x1000, 0, 0); // A, on the second pad only
     present();
     EXPECT_EQ(input.buttons(), 0u);
+    EXPECT_EQ(input.secondPadState(), pads.second);
     EXPECT_EQ(frames().ended(), FrameEnd::None);
 }
 

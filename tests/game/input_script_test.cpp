@@ -156,5 +156,26 @@ TEST(ConsoleControllerTest, ThePlayersKeysAndGamepadReachTheController) {
     EXPECT_EQ(controllerState(input), ControllerState{});
 }
 
+TEST(ConsoleControllerTest, TheSecondControllerTakesTheSecondPadAlone) {
+    PlayerInput input(defaultControls());
+    input.key({"Enter", true}); // the keyboard plays the first controller only
+    PadState first;
+    first.buttons = padBit(PadButton::A);
+    input.pad(first);
+    PadState second;
+    second.buttons = padBit(PadButton::B) | padBit(PadButton::LB);
+    second.stickX = -32768;
+    input.secondPad(second);
+    const ControllerState state = secondControllerState(input);
+    EXPECT_EQ(state.buttons, ControllerState::kB);
+    EXPECT_EQ(state.leftTrigger, 0xFF);
+    EXPECT_EQ(state.rightTrigger, 0);
+    EXPECT_EQ(state.stickX, 0x01);
+    EXPECT_EQ(state.stickY, 0x80);
+    EXPECT_EQ(controllerState(input).buttons, ControllerState::kStart | ControllerState::kA);
+    input.releaseAll();
+    EXPECT_EQ(secondControllerState(input), ControllerState{});
+}
+
 } // namespace
 } // namespace dm::game

@@ -36,13 +36,16 @@ TEST(SettingsTest, DefaultsAndValues) {
     EXPECT_FALSE(defaults.fullScreen);
     EXPECT_EQ(defaults.volume, 100);
     EXPECT_EQ(defaults.deadZone, 25);
+    EXPECT_FALSE(defaults.secondController);
     EXPECT_TRUE(problems.empty());
 
-    const Settings set = parseSettings("escala = 6\ntela_cheia = true\nvolume = 0\nzona_morta = 90\n", problems);
+    const Settings set = parseSettings(
+        "escala = 6\ntela_cheia = true\nvolume = 0\nzona_morta = 90\nsegundo_controle = true\n", problems);
     EXPECT_EQ(set.scale, 6);
     EXPECT_TRUE(set.fullScreen);
     EXPECT_EQ(set.volume, 0);
     EXPECT_EQ(set.deadZone, 90);
+    EXPECT_TRUE(set.secondController);
     EXPECT_TRUE(problems.empty());
 }
 
@@ -50,7 +53,7 @@ TEST(SettingsTest, BadLinesKeepTheDefaultAndAreReportedOnce) {
     std::vector<std::string> problems;
     const Settings settings =
         parseSettings("escala = 7\ntela_cheia = sim\nvolume = -1\nvolume = 50%\nbrilho = 3\nescala = 3\n"
-                      "zona_morta = 91\n",
+                      "zona_morta = 91\nsegundo_controle = 2\n",
                       problems);
     EXPECT_EQ(settings.scale, 3);
     EXPECT_FALSE(settings.fullScreen);
@@ -61,14 +64,15 @@ TEST(SettingsTest, BadLinesKeepTheDefaultAndAreReportedOnce) {
                             "configuracoes.toml line 3: bad value \"-1\" for volume, default kept",
                             "configuracoes.toml line 4: bad value \"50%\" for volume, default kept",
                             "configuracoes.toml line 5: unknown setting \"brilho\", ignored",
-                            "configuracoes.toml line 7: bad value \"91\" for zona_morta, default kept"}));
+                            "configuracoes.toml line 7: bad value \"91\" for zona_morta, default kept",
+                            "configuracoes.toml line 8: bad value \"2\" for segundo_controle, default kept"}));
     EXPECT_EQ(settings.deadZone, 25);
 }
 
 TEST(SettingsTest, TheDefaultFileIsWrittenOnlyWhenMissing) {
     TempFolder folder;
     EXPECT_EQ(loadSettings(folder.path()).scale, 2);
-    EXPECT_EQ(dm::testing::readLines(folder / kSettingsFile).size(), 9u);
+    EXPECT_EQ(dm::testing::readLines(folder / kSettingsFile).size(), 11u);
     dm::testing::writeFile(folder / kSettingsFile, "escala = 4\n");
     EXPECT_EQ(loadSettings(folder.path()).scale, 4);
     EXPECT_EQ(readTextFile(folder / kSettingsFile), "escala = 4\n");

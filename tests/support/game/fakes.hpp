@@ -87,6 +87,7 @@ struct FakeGamepadsLog {
     int opened = 0;
     int polls = 0;
     PadState reading; ///< what every poll returns
+    PadState second;  ///< the second pad's, at every poll
     std::string name; ///< the pad in use; empty for none
 };
 
@@ -105,6 +106,7 @@ public:
         ++log_.polls;
         return log_.reading;
     }
+    PadState second() const override { return log_.second; }
     std::string inUse() const override { return log_.name; }
 
 private:
