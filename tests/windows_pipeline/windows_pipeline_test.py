@@ -23,7 +23,8 @@ builder's own translation must be the text it was built from,
 --console-translation NAME=DIR), and the installed game played: hello's serial lines on its standard output and its
 exit code, video-bfont's screenshot, pvr-strided-texture's and cpp-dcplib's
 screenshots set against the reference emulator's frames, vmu-pkg's save on the
-memory card and sound-multi-stream's recording. What each must print and how long it
+memory card, sound-multi-stream's recording and sound-cdda-basic's (the
+disc's music, copied by the builder). What each must print and how long it
 runs are console_programs.py's table.
 
     windows_pipeline_test.py --builder dm-builder.exe --recomp dm-recomp.exe
@@ -545,6 +546,19 @@ class WindowsConsolePrograms(FakeVisualStudio):
         loudest = console_programs.loudest_sample(record)
         self.assertGreaterEqual(loudest, 1000, "the recording is silent")
         print("sound-multi-stream: %.2f s recorded, loudest sample %d" % (seconds, loudest), file=sys.stderr)
+
+    def test_sound_cdda_basic_plays_the_discs_music(self):
+        """The builder under Wine copies the disc's audio track into the
+        game, whose drive plays it: the recording holds the track's tone."""
+        program, log = self.install_program("sound-cdda-basic")
+        self.assertTrue(any("1 audio track extracted" in line for line in log), log)
+        record = os.path.join(self.root, "sound.wav")
+        result = self.timed_play("sound-cdda-basic", "--frames", str(program.frames), "--record", win(record))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        frequency, seconds, peak = console_programs.tone_heard(record)
+        print("sound-cdda-basic: %.1f Hz for %.2f s, peak %d" % (frequency, seconds, peak), file=sys.stderr)
+        self.assertAlmostEqual(frequency, program.cd_tone[0], delta=program.cd_tone[0] * 0.02)
+        self.assertAlmostEqual(seconds, program.cd_tone[1], delta=0.05)
 
 
 if __name__ == "__main__":
