@@ -45,7 +45,7 @@ class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
                  error=None, unsupported=None, group="machine", shot_frame=None, reference=None, input=None,
                  again=None, card=False, source=None, lcd=False,
-                 sound=None, cd_tone=None, sides=None, settings=None):
+                 sound=None, cd_tone=None, sides=None, settings=None, chd=False):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -72,6 +72,7 @@ class Program:
         # the recording must hold at this pitch and for this time
         self.cd_tone = cd_tone
         self.settings = settings       # the installed game's configuracoes.toml for the run (None: the default)
+        self.chd = chd                 # the builder is given the disc as a CHD image (made by chdman)
         self.sides = sides             # ("heard" or "silent", the same): what each side of the recording holds
 
 
@@ -189,8 +190,9 @@ PROGRAMS = {
     # A held from the start turns the right input down to nothing before the
     # music comes; KallistiOS pans that input to the left, so the left side
     # stays silent (the program's own comment says its pans are not right).
+    # From a CHD image: the music goes through chdman's extraction too.
     "sound-cdda-basic-pressed": Program([], frames=420, sound="heard", cd_tone=(440, 2.0), sides=("silent", "heard"),
-                                        input="0 a\n", source="sound-cdda-basic", group="hands"),
+                                        input="0 a\n", source="sound-cdda-basic", chd=True, group="hands"),
     "sound-multi-stream": Program([], frames=300, sound="heard", group="hands"),  # both streams start at once
     "basic-mmu-nullptr": Program(unsupported="needs the MMU's address translation"),
     # The graphics chip's programs: each screenshot at the frame named, and
@@ -432,6 +434,12 @@ def run_program(name, args):
         return None, 0
     folder = os.path.join(args.work, name)
     disc = make_disc(name, program, os.path.join(folder, "disc"))
+    if program.chd:
+        chd = os.path.join(folder, "disc", name + ".chd")
+        made = run(["chdman", "createcd", "-i", disc, "-o", chd, "-f"])
+        if made.returncode != 0:
+            raise SystemExit("console_programs: chdman failed:\n" + made.stdout)
+        disc = chd
     if args.builder:
         builder, environment = args.builder, edition_environment(program.source or name)
     else:
