@@ -94,7 +94,7 @@ public:
             sinceShown_ = 0;
         } else {
             ++sinceShown_;
-            run_.frames.pollEvents();
+            run_.frames.pollInput();
         }
         if (vblanks_ == run_.options.screenshotFrame) capture();
         if (run_.frames.ended() != FrameEnd::None) return false;

@@ -46,10 +46,7 @@ std::uint32_t FrameOutput::present(const std::uint8_t* pixels, int width, int he
     }
     ++frameNumber_;
     stats_.countFrame();
-    if (!options_.verify) {
-        pollEvents();
-        pollPad();
-    }
+    if (!options_.verify) pollInput();
     stats_.addRendering(FrameStats::Clock::now() - start);
     if (options_.frameLimit != 0 && frameNumber_ >= options_.frameLimit && ended_ == FrameEnd::None) {
         ended_ = FrameEnd::FrameLimit;
@@ -86,6 +83,11 @@ void FrameOutput::pollEvents() {
     input_.newFrame();
     for (const KeyEvent& event : display_->pollEvents(closeRequested)) handleKey(event);
     if (closeRequested) ended_ = FrameEnd::Quit;
+}
+
+void FrameOutput::pollInput() {
+    pollEvents();
+    pollPad();
 }
 
 void FrameOutput::pollPad() {

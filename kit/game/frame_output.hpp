@@ -48,6 +48,10 @@ public:
     /// reads its input).
     void pollEvents();
 
+    /// A frame without a new picture (a console program's still screen): the
+    /// window's events and the gamepads' reading, as present() takes them.
+    void pollInput();
+
     FrameEnd ended() const { return ended_; }
 
     /// The last frame shown, as 0x00RRGGBB (each channel widened by

@@ -45,7 +45,7 @@ class Program:
     def __init__(self, success=(), failure=(), exit=None, frames=600, screenshot=False, files=None, fault=None,
                  error=None, unsupported=None, group="machine", shot_frame=None, reference=None, input=None,
                  again=None, card=False, source=None, lcd=False,
-                 sound=None, cd_tone=None, sides=None, settings=None, chd=False):
+                 sound=None, cd_tone=None, sides=None, settings=None, chd=False, second_pad=False):
         self.success = list(success)   # lines (substrings) the run must print
         self.failure = list(failure)   # substrings it must not print
         self.exit = exit               # the exit code of a program that ends; None: runs until --frames
@@ -73,6 +73,9 @@ class Program:
         self.cd_tone = cd_tone
         self.settings = settings       # the installed game's configuracoes.toml for the run (None: the default)
         self.chd = chd                 # the builder is given the disc as a CHD image (made by chdman)
+        # played by two of SDL2's virtual pads (--virtual-pad), the second of
+        # which presses Start after a while; no input script
+        self.second_pad = second_pad
         self.sides = sides             # ("heard" or "silent", the same): what each side of the recording holds
 
 
@@ -152,6 +155,12 @@ PROGRAMS = {
     "maple-second-controller": Program(["A0: Dreamcast Controller", "A1: Visual Memory", "B0: Dreamcast Controller",
                                         "Attached Events: "], exit=0, frames=600, input="0\n300 start\n310\n",
                                        settings="segundo_controle = true\n", source="maple", group="hands"),
+    # Start pressed on the second gamepad ends it: the pad reaches port B.
+    "maple-second-pad": Program(["B0: Dreamcast Controller", "Attached Events: "], exit=0, frames=1800,
+                                settings="segundo_controle = true\n", second_pad=True, source="maple", group="hands"),
+    # Without the setting the second pad plays nothing: its Start ends nothing.
+    "maple-second-pad-unplugged": Program(["A0: Dreamcast Controller"], ["B0:", "Attached Events: "], frames=420,
+                                          second_pad=True, source="maple", group="hands"),
     # START writes TESTFILE; a second run, without START, shows it listed.
     "vmu-pkg": Program(["vmufs_write: padded file 'TESTFILE'"], exit=0, frames=900, input="0\n400 start\n410\n",
                        card=["TESTFILE"], again=Program([], frames=300, screenshot=True, input=""), group="hands"),
@@ -428,9 +437,16 @@ def rebuild_specified(generated, game, cache):
     shutil.copyfile(os.path.join(build, "Duskmere"), game)
 
 
+def not_run(program, args):
+    """Why a program is not run here, or None."""
+    if program.second_pad and not args.virtual_pad:
+        return "needs the virtual pads (--virtual-pad)"
+    return program.unsupported
+
+
 def run_program(name, args):
     program = PROGRAMS[name]
-    if program.unsupported:
+    if not_run(program, args):
         return None, 0
     folder = os.path.join(args.work, name)
     disc = make_disc(name, program, os.path.join(folder, "disc"))
@@ -480,7 +496,9 @@ def run_program(name, args):
 
 def run_installed(name, program, game, folder, stem, args):
     """One run of the installed game as `program` asks; its problems."""
-    command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
+    # The virtual pads keep the host's time: so does a run they play.
+    clock = [] if program.second_pad else ["--deterministic"]
+    command = [game] + clock + ["--mute", "--frames", str(program.frames)]
     shot_name = "screenshot.png" if stem == "run" else stem + ".png"
     if program.screenshot:
         command += ["--screenshot", os.path.join(folder, shot_name)]
@@ -499,16 +517,20 @@ def run_installed(name, program, game, folder, stem, args):
             f.write(program.settings)
     elif os.path.exists(settings):
         os.remove(settings)  # the game writes the default again
-    out, err, code = run_game(command, folder, stem, args)
+    environment = None
+    if program.second_pad:
+        environment = dict(os.environ, LD_PRELOAD=args.virtual_pad, DM_VIRTUAL_PAD_SECOND="1")
+    out, err, code = run_game(command, folder, stem, args, environment)
     problems = check_run(name, program, folder, out, err, code, shot_name)
     if program.lcd and "the memory card's screen showed" not in err:
         problems.append("put no picture on the memory card's screen")
     return problems
 
 
-def run_game(command, folder, stem, args):
+def run_game(command, folder, stem, args, environment=None):
     """Runs the installed game; its output goes to FOLDER/STEM.out and .err."""
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout,
+                            env=environment)
     out = result.stdout.decode("utf-8", "replace")
     err = result.stderr.decode("utf-8", "replace")
     for suffix, text in (("out", out), ("err", err)):
@@ -551,6 +573,8 @@ def main():
     parser.add_argument("--programs", default=CORPUS, help="folder of the programs' .bin files")
     parser.add_argument("--group", default="machine",
                         help="without names, the programs of this capability group (machine, graphics, hands, all)")
+    parser.add_argument("--virtual-pad", help="the virtual pads' library (tests/game/virtual_pad), for the runs "
+                        "played by gamepads")
     parser.add_argument("--specified", action="store_true",
                         help="run each game built again from the translator's specified files alone")
     args = parser.parse_args()
@@ -568,13 +592,13 @@ def main():
         except subprocess.TimeoutExpired:
             problems, seconds = ["the game did not end within %d s" % args.timeout], 0
         if problems is None:
-            print("--   %s: not run: %s" % (name, PROGRAMS[name].unsupported), flush=True)
+            print("--   %s: not run: %s" % (name, not_run(PROGRAMS[name], args)), flush=True)
         elif problems:
             failed += 1
             print("FAIL %s: %s" % (name, "; ".join(problems)), flush=True)
         else:
             print("ok   %s (built in %.0f s)" % (name, seconds), flush=True)
-    skipped = sum(1 for n in names if PROGRAMS[n].unsupported)
+    skipped = sum(1 for n in names if not_run(PROGRAMS[n], args))
     print("%d of %d programs passed, %d not run" % (len(names) - failed - skipped, len(names) - skipped, skipped))
     return 1 if failed else 0
 

@@ -144,6 +144,16 @@ TEST_F(FrameOutputTest, ThePadIsReadOnceAFrameAndReachesTheInput) {
     EXPECT_EQ(frames().ended(), FrameEnd::None);
 }
 
+TEST_F(FrameOutputTest, AFrameWithoutAPictureReadsThePadToo) {
+    present();
+    EXPECT_EQ(pads.polls, 1);
+    pads.reading = padFromXInput(0x0010, 0, 0); // Start
+    frames().pollInput();
+    EXPECT_EQ(pads.polls, 2);
+    EXPECT_EQ(input.buttons(), 0x00000001u);
+    EXPECT_EQ(display.frames.size(), 1u);
+}
+
 TEST_F(FrameOutputTest, VerifyOpensNoPad) {
     options.verify = true;
     testing::internal::CaptureStdout();

@@ -11,7 +11,10 @@
    own line about it always comes after.
    Environment:
      DM_VIRTUAL_PAD_KEEP=1   keep the pad attached, nothing pressed
-                             (for a picture of the game with a pad) */
+                             (for a picture of the game with a pad)
+     DM_VIRTUAL_PAD_SECOND=1 first attach another pad that holds nothing
+                             and stays, so that the pad that presses is the
+                             game's second pad */
 #include <SDL2/SDL.h>
 
 #include <dlfcn.h>
@@ -87,6 +90,17 @@ static void* drive(void* unused) {
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "Duskmere Test Pad";
     const int keep = getenv("DM_VIRTUAL_PAD_KEEP") != NULL;
+    if (getenv("DM_VIRTUAL_PAD_SECOND") != NULL) {
+        SDL_VirtualJoystickDesc idle = desc;
+        idle.name = "Duskmere Idle Pad";
+        say("attaching an idle pad");
+        const int first = p_SDL_JoystickAttachVirtualEx(&idle);
+        if (first < 0 || p_SDL_JoystickOpen(first) == NULL) {
+            fprintf(stderr, "virtual pad: cannot attach: %s\n", p_SDL_GetError());
+            return NULL;
+        }
+        sleep(1); /* the game has taken it as its first pad */
+    }
     if (!keep) desc.Update = on_read;
     say("attaching");
     const int index = p_SDL_JoystickAttachVirtualEx(&desc);
