@@ -12,7 +12,9 @@ constexpr std::uint32_t kChannelArea = Aica::kChannels * Aica::kChannelStride;
 constexpr std::uint32_t kKeyExecute = 0x8000u; ///< KYONEX, in a channel's first word
 constexpr std::uint32_t kExternalLeft = 0x2040;  ///< EXTS 0: EFSDL in bits 8-11, EFPAN in 0-4
 constexpr std::uint32_t kExternalRight = 0x2044; ///< EXTS 1
+constexpr std::uint32_t kEffectOutputs = 0x2000; ///< EFSDL/EFPAN of the effects' 16 outputs, a word each
 constexpr std::uint32_t kMvol = 0x2800;
+constexpr std::uint32_t kRingBuffer = 0x2804;  ///< RBL, RBP
 constexpr std::uint32_t kMslc = 0x280C;   ///< bits 8-13: the channel the readback shows
 constexpr std::uint32_t kEgReadback = 0x2810;
 constexpr std::uint32_t kCaReadback = 0x2814;
@@ -95,11 +97,24 @@ void Aica::mix(std::int16_t* out, const std::int16_t* cd) {
         right += sent.right;
     }
     const std::uint8_t* ram = soundRam_.data();
+    const bool effects = dsp_.programmed();
     for (Channel& channel : channels_) {
         if (!channel.active()) continue;
         const StereoLevel level = channel.next(ram, kSoundRamSize - 1);
         left += level.left;
         right += level.right;
+        if (effects && level.effect != 0) dsp_.send(channel.registers().effectInput, level.effect);
+    }
+    if (effects) {
+        dsp_.run(cd[0], cd[1], soundRam_.data(), kSoundRamSize / 2);
+        for (unsigned n = 0; n < AicaDsp::kOutputs; ++n) {
+            const std::uint32_t send = word(kEffectOutputs + 4 * n);
+            const unsigned level = (send >> 8) & 0xFu;
+            if (level == 0 || dsp_.output(n) == 0) continue;
+            const StereoLevel sent = panned(dsp_.output(n), (15 - level) * 32, send & 0x1Fu);
+            left += sent.left;
+            right += sent.right;
+        }
     }
     // MVOL: 3 dB a step below 0xF; 0 is silence. A driver run wild leaves
     // the channels as they were: its sound stops.
@@ -117,6 +132,7 @@ void Aica::updateLines() {
 std::uint32_t Aica::readWord(std::uint32_t offset) {
     if (offset >= kTimerA && offset <= kTimerC && (offset & 3u) == 0) return timers_.read((offset - kTimerA) / 4);
     if (AicaInterrupts::handles(offset)) return interrupts_.read(offset);
+    if (AicaDsp::handles(offset)) return dsp_.read(offset);
     const unsigned selected = (word(kMslc) >> 8) & 0x3Fu;
     Channel& channel = channels_[selected];
     switch (offset) {
@@ -132,6 +148,16 @@ std::uint32_t Aica::readWord(std::uint32_t offset) {
 void Aica::writeWord(std::uint32_t offset, std::uint32_t value, unsigned bytes) {
     if (offset < kChannelArea) {
         writeChannel(offset, value);
+        return;
+    }
+    if (AicaDsp::handles(offset)) {
+        RegisterFile::writeWord(offset, value, bytes); // a narrow write keeps the other byte
+        dsp_.write(offset, word(offset));
+        return;
+    }
+    if (offset == kRingBuffer) {
+        RegisterFile::writeWord(offset, value, bytes);
+        dsp_.setRingBuffer(word(offset));
         return;
     }
     if (offset >= kTimerA && offset <= kTimerC) {

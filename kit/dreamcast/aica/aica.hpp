@@ -4,7 +4,7 @@
 // interrupts of both its CPUs; and its ARM7, which runs the sound driver a
 // program puts in sound RAM once the SH-4 lets it out of reset. The SH-4
 // sees the registers at 0x00700000 (64 channel blocks of 0x80 bytes, the
-// common block from 0x2800, the DSP from 0x3000, kept as written) and the RAM
+// common block from 0x2800, the effects processor from 0x3000) and the RAM
 // at 0x00800000 (repeated through 0x00FFFFFF); the ARM7 sees the RAM at 0 and
 // the registers at 0x800000.
 //
@@ -14,6 +14,7 @@
 // the same samples in deterministic time.
 #include "dreamcast/aica/aica_arm_bus.hpp"
 #include "dreamcast/aica/aica_channel.hpp"
+#include "dreamcast/aica/aica_dsp.hpp"
 #include "dreamcast/aica/aica_interrupts.hpp"
 #include "dreamcast/aica/aica_timers.hpp"
 #include "dreamcast/aica/arm7.hpp"
@@ -106,6 +107,7 @@ private:
     MemoryDevice soundRamDevice_;
     std::array<Channel, kChannels> channels_{};
     AicaTimers timers_;
+    AicaDsp dsp_;
     AicaInterrupts interrupts_;
     AicaArmBus armBus_;
     std::unique_ptr<Arm7> arm_;

@@ -57,6 +57,8 @@ ChannelRegisters ChannelRegisters::decode(const std::uint32_t* w) {
     r.pan = bits(w[9], 0, 5);
     r.sendLevel = bits(w[9], 8, 4);
     r.totalLevel = bits(w[10], 8, 8);
+    r.effectInput = bits(w[8], 0, 4);
+    r.effectLevel = bits(w[8], 4, 4);
     return r;
 }
 
@@ -192,6 +194,7 @@ StereoLevel Channel::next(const std::uint8_t* ram, std::uint32_t ramMask) {
     if (r_.sendLevel != 0) {
         out = panned(sample, base + (15 - r_.sendLevel) * 32, r_.pan);
     }
+    if (r_.effectLevel != 0) out.effect = sample * attenuationGain(base + (15 - r_.effectLevel) * 32) >> 16;
 
     if (!sounding) active_ = false;
     lfo_.step(r_.lfo);

@@ -35,15 +35,19 @@ struct ChannelRegisters {
     unsigned pan = 0;               ///< DIPAN
     unsigned sendLevel = 0;         ///< DISDL
     unsigned totalLevel = 0;        ///< TL
+    unsigned effectInput = 0;       ///< ISEL: the effects' input it sends to
+    unsigned effectLevel = 0;       ///< IMXL: at this level (0: no send)
 
     /// From the block's words, `words[i]` being the word at offset 4 * i.
     static ChannelRegisters decode(const std::uint32_t* words);
 };
 
-/// One output sample of a channel, left and right.
+/// One output sample of a channel, left and right, and what it sends to
+/// the effects.
 struct StereoLevel {
     std::int32_t left = 0;
     std::int32_t right = 0;
+    std::int32_t effect = 0;
 };
 
 /// Linear gain (65536 for 0 dB) of an attenuation in the envelope's steps
