@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace dm::dreamcast {
 namespace {
 
@@ -143,6 +145,22 @@ TEST_F(DspTest, TempTurnsWithTheSampleAndReadsBackInTwoHalves) {
     write(kTemp + 10 * 8, 0x34);
     write(kTemp + 10 * 8 + 4, 0x8012);
     EXPECT_EQ(temp(10), static_cast<std::int32_t>(0xFF801234u));
+}
+
+TEST_F(DspTest, CostOfASecondOfAFullProgram) {
+    sendConstant(0x1000);
+    // 128 steps that each read an input, multiply, keep TEMP and use the
+    // ring buffer (on the odd ones), as a reverb does.
+    for (unsigned step = 0; step < AicaDsp::kSteps; ++step) {
+        put(step, Op{.tra = step & 0x7F, .twt = 1, .twa = (step + 1) & 0x7F, .xsel = step & 1, .ysel = 1,
+                     .ira = kMixs0, .mwt = step & 1, .mrd = (step >> 1) & 1, .ewt = 1, .ewa = step & 15,
+                     .masa = step & 31},
+            kOne / 2);
+    }
+    aica.produce(44100);
+    EXPECT_EQ(frames(), 44100u);
+    std::printf("the sound chip: one second of a 128-step effects program and one channel in %.1f ms of the "
+                "host's time\n", static_cast<double>(aica.busy().count()) / 1e6);
 }
 
 TEST(DspFloatTest, PackAndUnpackKeepTheTopElevenBitsOfTheMantissa) {
