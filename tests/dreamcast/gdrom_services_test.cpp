@@ -281,7 +281,7 @@ TEST(GdromServicesTest, InformationCommands) {
     EXPECT_EQ(h.bus.read16(kBuffer + 4), 0x5EB0u);
     EXPECT_EQ(h.execute(kGetVersion, {kBuffer}), kCompleted);
     EXPECT_EQ(std::memcmp(h.bus.ram() + (kBuffer & 0xFFFFFF), "GDC Version 1.10 1999-03-31\x02", 28), 0);
-    EXPECT_EQ(h.execute(kGetScd, {0, 100, kBuffer, 0}), kFailed);
+    EXPECT_EQ(h.execute(kGetScd, {2, 24, kBuffer, 0}), kFailed); // the media catalogue is not kept
     EXPECT_EQ(h.block(), (Block{{5, 0x20, 0, 0}}));
 }
 
@@ -326,6 +326,43 @@ TEST(GdromServicesTest, PlayCommandsDriveTheAudioAndTheStatus) {
     EXPECT_EQ(h.execute(kPlay, {2, 2, 0, 0}), kCompleted);
     EXPECT_EQ(h.execute(kStop), kCompleted);
     EXPECT_EQ(driveStatus(), 2u);
+}
+
+TEST(GdromServicesTest, TheSubcodeSaysWhereThePlayIs) {
+    MemoryDisc disc = isoDisc();
+    GdromHarness h(disc);
+    h.call(kInit);
+    const auto qData = [&h] {
+        EXPECT_EQ(h.execute(kGetScd, {1, 14, kBuffer, 0}), kCompleted);
+        std::vector<int> bytes;
+        for (std::uint32_t i = 0; i < 14; ++i) bytes.push_back(h.bus.read8(kBuffer + i));
+        return bytes;
+    };
+    // Nothing played yet: no audio status, the drive's place (the data track's start after init).
+    EXPECT_EQ(qData()[1], 0x15);
+    EXPECT_EQ(h.execute(kPlaySectors, {600, 602, 0, 0}), kCompleted);
+    std::int16_t out[2 * 600] = {};
+    h.services.audio().fill(out, 600); // one sector and a bit
+    // Playing track 2 (audio: control 0, ADR 1), one sector in, at FAD 601.
+    EXPECT_EQ(qData(), (std::vector<int>{0, 0x11, 0, 14, 0x01, 2, 1, 0, 0, 1, 0, 0, 0x02, 0x59}));
+    EXPECT_EQ(h.execute(kPause), kCompleted);
+    EXPECT_EQ(qData()[1], 0x12);
+    EXPECT_EQ(h.execute(kRelease), kCompleted);
+    h.services.audio().fill(out, 600);
+    EXPECT_EQ(qData()[1], 0x13); // the play reached its end
+    // The raw form: its header, then the Q channel in bit 6 of each byte.
+    EXPECT_EQ(h.execute(kGetScd, {0, 100, kBuffer, 0}), kCompleted);
+    EXPECT_EQ(h.bus.read8(kBuffer + 1), 0x13);
+    EXPECT_EQ(h.bus.read8(kBuffer + 3), 100);
+    int q[12] = {};
+    for (std::uint32_t i = 0; i < 96; ++i) {
+        const std::uint8_t byte = h.bus.read8(kBuffer + 4 + i);
+        EXPECT_EQ(byte & ~0x40, 0) << i;
+        if (byte & 0x40) q[i / 8] |= 0x80 >> (i % 8);
+    }
+    // Track 2, index 1, 1 frame in; on the disc 601 = 00:08:01 (BCD).
+    EXPECT_EQ((std::vector<int>(q, q + 10)), (std::vector<int>{0x01, 0x02, 0x01, 0, 0, 0x01, 0, 0x00, 0x08, 0x01}));
+    EXPECT_NE(q[10] << 8 | q[11], 0);
 }
 
 TEST(GdromServicesTest, PlayOutsideTheDiscFails) {

@@ -39,6 +39,8 @@ public:
     /// The sector playing now, or the last one played.
     std::uint32_t position() const { return position_; }
     unsigned repeatsLeft() const { return repeats_; }
+    /// The last play ran to its end (and was not started again since).
+    bool ended() const { return ended_; }
 
     /// The next `frames` stereo samples (left and right interleaved); zeros
     /// unless playing. A play that reaches its end pauses there.

@@ -47,6 +47,7 @@ enum class GdCommand : std::uint32_t {
     DmaStream = 28,
     Nop = 29,
     Stop = 33,
+    GetSubcode = 34,
     GetSession = 35,
     RequestStatus = 36,
     PioStream = 37,
@@ -232,6 +233,7 @@ void GdromServices::start(GdromRequest& request, Call& call) {
     case GdCommand::GetToc2: return readToc(request, call);
     case GdCommand::GetSession: return readSession(request, call);
     case GdCommand::RequestStatus: return readStatus(request, call);
+    case GdCommand::GetSubcode: return readSubcode(request, call);
     case GdCommand::GetVersion: return readVersion(request, call);
     case GdCommand::DmaStream:
     case GdCommand::DmaStreamEx: return startStream(request, true);
@@ -338,6 +340,70 @@ void GdromServices::readStatus(GdromRequest& request, Call& call) {
     }
     for (std::uint32_t i = 0; i < 4; ++i) call.write32(request.params[i], words[i]);
     completeRequest(request, 10);
+}
+
+namespace {
+
+/// The CRC of a Q subchannel's ten bytes (x^16 + x^12 + x^5 + 1), stored
+/// inverted, as a disc holds it.
+std::uint16_t subcodeCrc(const std::uint8_t* bytes, std::size_t count) {
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc = static_cast<std::uint16_t>(crc ^ bytes[i] << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = static_cast<std::uint16_t>(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
+        }
+    }
+    return static_cast<std::uint16_t>(~crc);
+}
+
+std::uint8_t bcd(std::uint32_t value) { return static_cast<std::uint8_t>((value / 10 % 10) << 4 | value % 10); }
+
+} // namespace
+
+/// Subcode of the sector playing (or last read): r4's block is {format,
+/// size, buffer}. Format 1 is the Q channel's data (14 bytes: the audio
+/// status, the track's control and ADR, its number and index, the FAD within
+/// the track and on the disc); format 0 the raw P-W subcode (100 bytes), in
+/// which only the Q channel is held (bit 6 of each byte).
+void GdromServices::readSubcode(GdromRequest& request, Call& call) {
+    const std::uint32_t format = request.params[0];
+    if (format > 1) return failRequest(request, kSenseUnsupported);
+    std::uint8_t status = 0x15; // no audio status
+    if (audio_.state() == CdAudio::State::Playing) status = 0x11;
+    else if (audio_.ended()) status = 0x13;
+    else if (audio_.state() == CdAudio::State::Paused) status = 0x12;
+    const std::uint32_t fad = audio_.state() != CdAudio::State::Idle || audio_.ended() ? audio_.position() : position_;
+    const DiscTrackInfo* track = disc_.toc().trackAt(fad);
+    const std::uint32_t elapsed = track != nullptr ? fad - track->startFad : 0;
+    const std::uint8_t control = track != nullptr && track->isData ? 4 : 0;
+    const std::uint8_t number = track != nullptr ? static_cast<std::uint8_t>(track->number) : 0;
+    std::vector<std::uint8_t> out;
+    if (format == 1) {
+        out = {0, status, 0, 14, static_cast<std::uint8_t>(control << 4 | 1), number, 1,
+               static_cast<std::uint8_t>(elapsed >> 16), static_cast<std::uint8_t>(elapsed >> 8),
+               static_cast<std::uint8_t>(elapsed), 0, static_cast<std::uint8_t>(fad >> 16),
+               static_cast<std::uint8_t>(fad >> 8), static_cast<std::uint8_t>(fad)};
+    } else {
+        // The Q channel as a disc's subcode holds it: times in minutes,
+        // seconds and frames (BCD), then its CRC; a bit in each of 96 bytes.
+        const std::uint32_t absolute = fad;
+        std::uint8_t q[12] = {static_cast<std::uint8_t>(control << 4 | 1), bcd(number), bcd(1),
+                              bcd(elapsed / 75 / 60), bcd(elapsed / 75 % 60), bcd(elapsed % 75), 0,
+                              bcd(absolute / 75 / 60), bcd(absolute / 75 % 60), bcd(absolute % 75), 0, 0};
+        const std::uint16_t crc = subcodeCrc(q, 10);
+        q[10] = static_cast<std::uint8_t>(crc >> 8);
+        q[11] = static_cast<std::uint8_t>(crc);
+        out.assign(100, 0);
+        out[1] = status;
+        out[3] = 100;
+        for (std::size_t i = 0; i < 96; ++i) {
+            if (q[i / 8] & (0x80 >> (i % 8))) out[4 + i] = 0x40;
+        }
+    }
+    const std::uint32_t size = std::min<std::uint32_t>(request.params[1], static_cast<std::uint32_t>(out.size()));
+    if (!call.write(request.params[2], out.data(), size)) return failRequest(request, kSenseBadBuffer);
+    completeRequest(request, size);
 }
 
 void GdromServices::readVersion(GdromRequest& request, Call& call) {

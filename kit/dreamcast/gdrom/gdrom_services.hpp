@@ -84,6 +84,7 @@ private:
     void readToc(GdromRequest& request, Call& call);
     void readSession(GdromRequest& request, Call& call);
     void readStatus(GdromRequest& request, Call& call);
+    void readSubcode(GdromRequest& request, Call& call);
     void readVersion(GdromRequest& request, Call& call);
     void startStream(GdromRequest& request, bool dma);
     std::int32_t requestTransfer(Call& call, bool dma);
