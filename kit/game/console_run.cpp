@@ -4,6 +4,7 @@
 #include "dreamcast/machine.hpp"
 #include "dreamcast/pvr/pvr_core.hpp"
 #include "dreamcast/pvr/scanout.hpp"
+#include "dreamcast/pvr/scene_capture.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "game/console_controller.hpp"
 #include "game/audio_out_machine.hpp"
@@ -22,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace dm::game {
 namespace {
@@ -80,7 +83,19 @@ public:
             [this](std::uint32_t offset) { return machine_.pvr().word(offset); });
         const dreamcast::ScanoutGeometry geometry = dreamcast::scanoutGeometry(registers);
         bool presented = false;
-        if (geometry.shown && fits(geometry)) {
+        const auto scene = scenes_.find(dreamcast::framebufferAddress(registers.fbRSof1));
+        if (geometry.shown && scene != scenes_.end()) {
+            // The device's picture of that framebuffer: drawn again only
+            // when a new scene came, or now and then.
+            if (scene->second->serial != shownScene_ || sinceShown_ >= kReshowEvery) {
+                presented = run_.frames.presentScene(*scene->second, run_.sceneScale);
+                if (presented && shownScene_ == 0)
+                    std::fprintf(stderr, "Duskmere: video: the console's scenes drawn by the device at %dx\n",
+                                 run_.sceneScale);
+                if (presented) shownScene_ = scene->second->serial;
+            }
+            if (presented) showsScene_ = true;
+        } else if (geometry.shown && fits(geometry)) {
             dreamcast::scanOut(registers, {machine_.videoRam().bytes(), dreamcast::kVramSize}, picture_);
             // A picture that has not changed is shown again only now and
             // then: a program waiting at a still screen then costs the host
@@ -107,12 +122,22 @@ public:
 
     bool frameLimit() const { return frameLimit_; }
 
+    /// A render the display's device is to draw, into framebuffer `scene.target`.
+    void sceneDrawn(std::shared_ptr<const dreamcast::Scene> scene) {
+        scenes_[dreamcast::framebufferAddress(scene->target)] = std::move(scene);
+    }
+    /// A render into video RAM: the framebuffer holds its picture again.
+    void drawnIntoVram(std::uint32_t fbWSof1) { scenes_.erase(dreamcast::framebufferAddress(fbWSof1)); }
+
     /// Keeps the frame on the screen now, and video RAM if it is wanted, for
     /// the screenshot.
     void capture() {
         captured_ = true;
         captureFrame_ = vblanks_;
         capturedPicture_ = shot_;
+        if (showsScene_) {
+            capturedPicture_.pixels = run_.frames.shownPicture(capturedPicture_.width, capturedPicture_.height);
+        }
         if (run_.options.dumpVram.empty()) return;
         const std::uint8_t* vram = machine_.videoRam().bytes();
         vramDump_.resize(dreamcast::kVramSize);
@@ -137,6 +162,7 @@ private:
             const std::uint32_t p = picture_.pixels[i];
             rgb565_[i] = static_cast<std::uint16_t>(((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu));
         }
+        showsScene_ = false;
         run_.frames.present(reinterpret_cast<const std::uint8_t*>(rgb565_.data()), static_cast<int>(picture_.width),
                             static_cast<int>(picture_.height));
         shot_ = picture_;
@@ -152,6 +178,10 @@ private:
     std::uint64_t vblanks_ = 0;
     std::uint64_t captureFrame_ = 0;
     bool captured_ = false;
+    /// The device's scenes, by the framebuffer they stand for.
+    std::map<std::uint32_t, std::shared_ptr<const dreamcast::Scene>> scenes_;
+    std::uint64_t shownScene_ = 0;
+    bool showsScene_ = false; ///< the screen shows a scene's picture, not a frame
     unsigned sinceShown_ = 0;
     bool frameLimit_ = false;
     static constexpr unsigned kReshowEvery = 30;
@@ -253,6 +283,10 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
         return true;
     };
     host.vblank = [&screen] { return screen->vblank(); };
+    if (run.sceneScale > 0) {
+        host.scene = [&screen](std::shared_ptr<const dreamcast::Scene> scene) { screen->sceneDrawn(std::move(scene)); };
+        host.drawnIntoVram = [&screen](std::uint32_t fbWSof1) { screen->drawnIntoVram(fbWSof1); };
+    }
     host.audio = [&sound](const std::int16_t* stereo, std::size_t frames) { sound.play(stereo, frames); };
     host.controller = [&script, &running, &run] {
         if (script) return controllerState(script->heldAt(running != nullptr ? running->vblanks() : 0));

@@ -32,6 +32,10 @@ struct ConsoleRun {
     const PlayerInput* input = nullptr;
     /// Where the memory card's file is kept (none: the card lives in memory).
     SaveStore* saves = nullptr;
+    /// Draws the renders into the framebuffers on the screen on the display's
+    /// graphics device, at this many times the console's resolution (0: all
+    /// by the software renderer, into video RAM).
+    int sceneScale = 0;
 };
 
 /// Boots the disc's program on the machine and runs it until it ends, the

@@ -115,7 +115,8 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
         Session session(options, folder, platform);
         if (isConsoleDisc(session.index)) {
             return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats,
-                                      *session.audio, &session.input, session.saves.get()},
+                                      *session.audio, &session.input, session.saves.get(),
+                                      session.settings.gpuRender ? session.settings.internalScale : 0},
                                      runBlock);
         }
         zr::sh4::Sh4Bus bus;

@@ -270,6 +270,13 @@ def differing_share(path, reference, tolerance=24):
     by more than `tolerance` in some channel (1.0 for pictures of other sizes)."""
     width, height, rows = png_pixels(path)
     ref_width, ref_height, ref_rows = png_pixels(reference)
+    if (width, height) != (ref_width, ref_height) and width * ref_height == height * ref_width:
+        # A picture drawn at another resolution (the graphics device's) is
+        # compared at the reference's, each of its pixels averaged.
+        resized = path + ".reference-size.png"
+        subprocess.run(["convert", path, "-filter", "box", "-resize", "%dx%d!" % (ref_width, ref_height), resized],
+                       check=True)
+        width, height, rows = png_pixels(resized)
     if (width, height) != (ref_width, ref_height):
         return 1.0
     differing = 0
@@ -405,6 +412,9 @@ def run_program(name, args):
 
 def run_installed(name, program, game, folder, stem, args):
     """One run of the installed game as `program` asks; its problems."""
+    if args.settings is not None:
+        with open(os.path.join(os.path.dirname(game), "configuracoes.toml"), "w") as f:
+            f.write(args.settings.replace("\\n", "\n") + "\n")
     command = [game, "--deterministic", "--mute", "--frames", str(program.frames)]
     shot_name = "screenshot.png" if stem == "run" else stem + ".png"
     if program.screenshot:
@@ -472,6 +482,8 @@ def main():
                         help="without names, the programs of this capability group (machine, graphics, hands, all)")
     parser.add_argument("--specified", action="store_true",
                         help="run each game built again from the translator's specified files alone")
+    parser.add_argument("--settings", help="the installed game's configuracoes.toml for its runs, lines "
+                        "parted by \\n (e.g. 'renderizacao = gpu\\nresolucao_interna = 2')")
     args = parser.parse_args()
     CORPUS = args.programs
     REFERENCES = os.path.join(os.path.dirname(os.path.abspath(CORPUS)), "references")

@@ -1,0 +1,52 @@
+#pragma once
+// A render as plain data, for a renderer on the host's graphics device: the
+// registers it needs, each list's triangles once each (the object lists name
+// a polygon again in every tile it touches), in the order the lists give
+// them, and the textures they sample, decoded. Modifier volumes are not in
+// it: their polygons are drawn with their first parameter set.
+#include "dreamcast/pvr/render_lists.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dm::dreamcast {
+
+/// A texture, decoded to 0xAARRGGBB texels (mip level 0 only). The texels
+/// are shared between scenes while the cache's version stays.
+struct SceneTexture {
+    std::uint64_t key = 0;
+    std::uint64_t version = 0;
+    unsigned width = 0, height = 0;
+    std::shared_ptr<const std::vector<std::uint32_t>> texels;
+};
+
+inline constexpr std::uint32_t kNoSceneTexture = 0xFFFFFFFFu;
+
+struct SceneTriangle {
+    PolygonWords words;
+    Vertex v[3];                            ///< wound as the list gives them
+    std::uint32_t texture = kNoSceneTexture; ///< index in Scene::textures
+};
+
+struct Scene {
+    enum List : unsigned { Opaque, PunchThrough, Translucent, kLists };
+
+    std::uint32_t target = 0;      ///< FB_W_SOF1, where the picture goes
+    unsigned width = 0, height = 0; ///< of the picture: the clip's right and bottom edges, plus one
+    unsigned clipX0 = 0, clipY0 = 0;
+    float backgroundDepth = 0;      ///< ISP_BACKGND_D
+    std::uint32_t background = 0;   ///< the background plane's colour, 0xAARRGGBB
+    std::uint32_t ptAlphaRef = 0;   ///< PT_ALPHA_REF's 8 bits
+    std::uint32_t fogColourVertex = 0;
+    std::uint32_t fogColourTable = 0;
+    /// The translucent list in list order (pre-sorted); else each polygon is
+    /// drawn back to front by its mean depth.
+    bool preSorted = false;
+    std::array<std::vector<SceneTriangle>, kLists> lists;
+    std::vector<SceneTexture> textures;
+    std::uint64_t serial = 0; ///< counts renders: a new scene has a new number
+};
+
+} // namespace dm::dreamcast
