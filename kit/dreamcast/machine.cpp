@@ -97,12 +97,10 @@ struct Machine::Devices {
 
     void startRender(Machine& machine) {
         const RenderRegisters registers = RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); });
-        if (machine.host_.scene && sceneTargets.wanted(registers.fbWSof1)) {
-            machine.host_.scene(sceneCapture.capture(registers));
-            return;
-        }
-        renderer.render(registers);
-        if (machine.host_.drawnIntoVram) machine.host_.drawnIntoVram(registers.fbWSof1);
+        if (!machine.host_.scene) return renderer.render(registers);
+        const bool intoVram = !sceneTargets.wanted(registers.fbWSof1);
+        if (intoVram) renderer.render(registers);
+        machine.host_.scene(sceneCapture.capture(registers), intoVram);
     }
 
     zr::sh4::Sh4State cpu;

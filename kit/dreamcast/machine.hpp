@@ -57,12 +57,12 @@ struct MachineHost {
     /// Each batch of the sound chip's output: `frames` left-right pairs of
     /// 16-bit samples at 44,100 Hz.
     std::function<void(const std::int16_t* stereo, std::size_t frames)> audio{};
-    /// With it, a render into a framebuffer the screen has been showing is
-    /// not drawn into video RAM but handed over as a scene, for the host's
-    /// graphics device to draw; every other render is drawn by the software
-    /// renderer, and `drawnIntoVram` gets its FB_W_SOF1.
-    std::function<void(std::shared_ptr<const Scene>)> scene{};
-    std::function<void(std::uint32_t fbWSof1)> drawnIntoVram{};
+    /// With it, each render is handed over as a scene too, for the host's
+    /// graphics device to draw. A render into a framebuffer the screen has
+    /// been showing is not drawn into video RAM at all; every other one (a
+    /// texture, a first frame) is, by the software renderer, first
+    /// (`intoVram` true).
+    std::function<void(std::shared_ptr<const Scene>, bool intoVram)> scene{};
 };
 
 class Machine : public zr::sh4::MachineHooks {

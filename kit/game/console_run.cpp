@@ -83,16 +83,24 @@ public:
             [this](std::uint32_t offset) { return machine_.pvr().word(offset); });
         const dreamcast::ScanoutGeometry geometry = dreamcast::scanoutGeometry(registers);
         bool presented = false;
-        const auto scene = scenes_.find(dreamcast::framebufferAddress(registers.fbRSof1));
+        auto scene = scenes_.find(dreamcast::framebufferAddress(registers.fbRSof1));
+        // A framebuffer the program wrote into after its render (text drawn
+        // by the CPU) is shown as video RAM holds it.
+        if (scene != scenes_.end() && scene->second.intoVram &&
+            writesUnder(scene->first, scene->second.scene->framebufferBytes) != scene->second.writes) {
+            scenes_.erase(scene);
+            scene = scenes_.end();
+        }
         if (geometry.shown && scene != scenes_.end()) {
             // The device's picture of that framebuffer: drawn again only
             // when a new scene came, or now and then.
-            if (scene->second->serial != shownScene_ || sinceShown_ >= kReshowEvery) {
-                presented = run_.frames.presentScene(*scene->second, run_.sceneScale);
+            const dreamcast::Scene& drawn = *scene->second.scene;
+            if (drawn.serial != shownScene_ || sinceShown_ >= kReshowEvery) {
+                presented = run_.frames.presentScene(drawn, run_.sceneScale);
                 if (presented && shownScene_ == 0)
                     std::fprintf(stderr, "Duskmere: video: the console's scenes drawn by the device at %dx\n",
                                  run_.sceneScale);
-                if (presented) shownScene_ = scene->second->serial;
+                if (presented) shownScene_ = drawn.serial;
             }
             if (presented) showsScene_ = true;
         } else if (geometry.shown && fits(geometry)) {
@@ -122,12 +130,13 @@ public:
 
     bool frameLimit() const { return frameLimit_; }
 
-    /// A render the display's device is to draw, into framebuffer `scene.target`.
-    void sceneDrawn(std::shared_ptr<const dreamcast::Scene> scene) {
-        scenes_[dreamcast::framebufferAddress(scene->target)] = std::move(scene);
+    /// A render the display's device is to draw, into framebuffer
+    /// `scene.target`; `intoVram` when the software renderer drew it there too.
+    void sceneDrawn(std::shared_ptr<const dreamcast::Scene> scene, bool intoVram) {
+        const std::uint32_t address = dreamcast::framebufferAddress(scene->target);
+        const std::uint64_t written = intoVram ? writesUnder(address, scene->framebufferBytes) : 0;
+        scenes_[address] = {std::move(scene), intoVram, written};
     }
-    /// A render into video RAM: the framebuffer holds its picture again.
-    void drawnIntoVram(std::uint32_t fbWSof1) { scenes_.erase(dreamcast::framebufferAddress(fbWSof1)); }
 
     /// Keeps the frame on the screen now, and video RAM if it is wanted, for
     /// the screenshot.
@@ -151,6 +160,17 @@ public:
     const std::vector<std::uint8_t>& vramDump() const { return vramDump_; }
 
 private:
+    /// The writes counted in the video RAM pages under `bytes` bytes from
+    /// `address` (32-bit path).
+    std::uint64_t writesUnder(std::uint32_t address, std::uint32_t bytes) const {
+        const dreamcast::VideoRam& vram = machine_.videoRam();
+        std::uint64_t sum = 0;
+        constexpr std::uint32_t kStep = 1u << (dreamcast::VideoRam::kPageBits - 2);
+        for (std::uint32_t at = 0; at < bytes; at += kStep)
+            sum += vram.pageVersion(dreamcast::vram64From32((address + at) & dreamcast::kVramMask));
+        return sum;
+    }
+
     static bool fits(const dreamcast::ScanoutGeometry& g) {
         return g.width() > 0 && g.height() > 0 && g.width() <= static_cast<unsigned>(kMaxFrameWidth) &&
                g.height() <= static_cast<unsigned>(kMaxFrameHeight);
@@ -179,7 +199,12 @@ private:
     std::uint64_t captureFrame_ = 0;
     bool captured_ = false;
     /// The device's scenes, by the framebuffer they stand for.
-    std::map<std::uint32_t, std::shared_ptr<const dreamcast::Scene>> scenes_;
+    struct Drawn {
+        std::shared_ptr<const dreamcast::Scene> scene;
+        bool intoVram = false;
+        std::uint64_t writes = 0; ///< writesUnder its framebuffer, after the software renderer's
+    };
+    std::map<std::uint32_t, Drawn> scenes_;
     std::uint64_t shownScene_ = 0;
     bool showsScene_ = false; ///< the screen shows a scene's picture, not a frame
     unsigned sinceShown_ = 0;
@@ -284,8 +309,9 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
     };
     host.vblank = [&screen] { return screen->vblank(); };
     if (run.sceneScale > 0) {
-        host.scene = [&screen](std::shared_ptr<const dreamcast::Scene> scene) { screen->sceneDrawn(std::move(scene)); };
-        host.drawnIntoVram = [&screen](std::uint32_t fbWSof1) { screen->drawnIntoVram(fbWSof1); };
+        host.scene = [&screen](std::shared_ptr<const dreamcast::Scene> scene, bool intoVram) {
+            screen->sceneDrawn(std::move(scene), intoVram);
+        };
     }
     host.audio = [&sound](const std::int16_t* stereo, std::size_t frames) { sound.play(stereo, frames); };
     host.controller = [&script, &running, &run] {

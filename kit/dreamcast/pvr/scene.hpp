@@ -36,6 +36,7 @@ struct Scene {
     std::uint32_t target = 0;      ///< FB_W_SOF1, where the picture goes
     unsigned width = 0, height = 0; ///< of the picture: the clip's right and bottom edges, plus one
     unsigned clipX0 = 0, clipY0 = 0;
+    std::uint32_t framebufferBytes = 0; ///< FB_W_LINESTRIDE's bytes times the picture's lines
     float backgroundDepth = 0;      ///< ISP_BACKGND_D
     std::uint32_t background = 0;   ///< the background plane's colour, 0xAARRGGBB
     std::uint32_t ptAlphaRef = 0;   ///< PT_ALPHA_REF's 8 bits

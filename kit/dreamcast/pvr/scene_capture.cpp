@@ -35,6 +35,7 @@ std::shared_ptr<const Scene> SceneCapture::capture(const RenderRegisters& r) {
     scene->clipY0 = r.fbYClip & 0x3FFu;
     scene->width = ((r.fbXClip >> 16) & 0x7FFu) + 1;
     scene->height = ((r.fbYClip >> 16) & 0x3FFu) + 1;
+    scene->framebufferBytes = (r.fbWLinestride & 0x1FFu) * 8 * scene->height;
     scene->backgroundDepth = std::bit_cast<float>(r.ispBackgndD);
     scene->ptAlphaRef = r.ptAlphaRef & 0xFFu;
     scene->fogColourVertex = r.fogColVert;
