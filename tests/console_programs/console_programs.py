@@ -430,6 +430,9 @@ def run_installed(name, program, game, folder, stem, args):
         command += ["--input", script]
     out, err, code = run_game(command, folder, stem, args)
     problems = check_run(name, program, folder, out, err, code, shot_name)
+    if args.settings and "renderizacao = gpu" in args.settings.replace("\\n", "\n") and program.screenshot \
+            and "drawn by the device" not in err:
+        problems.append("the graphics device drew none of its scenes")
     if program.lcd and "the memory card's screen showed" not in err:
         problems.append("put no picture on the memory card's screen")
     return problems
