@@ -69,7 +69,11 @@ bool FrameOutput::presentScene(const dreamcast::Scene& scene, int scale) {
     ++frameNumber_;
     stats_.countFrame();
     if (options_.verify) {
-        std::printf("%s: frame 1 drawn by %s\n", kVerifyOk, display_->description().c_str());
+        int width = 0, height = 0;
+        display_->shownSize(width, height);
+        if (width < 1 || display_->readBack().size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+            throw GameFault("verify failed: the device's picture of the first scene cannot be read back");
+        std::printf("%s: frame 1 (%d x %d) drawn by %s\n", kVerifyOk, width, height, display_->description().c_str());
         std::fflush(stdout);
         ended_ = FrameEnd::Verified;
     } else {
