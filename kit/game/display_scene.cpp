@@ -26,7 +26,25 @@ float depthOf(float invW) { return invW > 0.0f ? std::clamp((std::log2(invW) + 6
 
 float channel(std::uint32_t argb, unsigned shift) { return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f; }
 
+void putColour(float* out, std::uint32_t argb) {
+    out[0] = channel(argb, 16);
+    out[1] = channel(argb, 8);
+    out[2] = channel(argb, 0);
+    out[3] = channel(argb, 24);
+}
+
 } // namespace
+
+void SceneRenderer::writeRegisters(const dreamcast::Scene& scene) {
+    auto* words = static_cast<std::uint32_t*>(registers_.mapped);
+    for (unsigned i = 0; i < 64; ++i)
+        words[i] = (scene.fogTable[2 * i] & 0xFFFFu) | ((scene.fogTable[2 * i + 1] & 0xFFFFu) << 16);
+    auto* floats = reinterpret_cast<float*>(words + 64);
+    putColour(floats, scene.fogColourTable);
+    putColour(floats + 4, scene.clampMin);
+    putColour(floats + 8, scene.clampMax);
+    floats[12] = scene.fogDensity;
+}
 
 void SceneRenderer::record(VkCommandBuffer commands, const dreamcast::Scene& scene, int scale) {
     ++frames_;
@@ -59,6 +77,9 @@ void SceneRenderer::record(VkCommandBuffer commands, const dreamcast::Scene& sce
     VkRect2D scissor{{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)},
                      {extent_.width - x0, extent_.height - y0}};
     vkCmdSetScissor(commands, 0, 1, &scissor);
+    writeRegisters(scene);
+    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout_.get(), 1, 1, &registersSet_, 0,
+                            nullptr);
     VkDeviceSize offset = 0;
     VkBuffer buffer = vertices_.buffer.get();
     vkCmdBindVertexBuffers(commands, 0, 1, &buffer, &offset);

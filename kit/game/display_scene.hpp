@@ -19,6 +19,8 @@ namespace dm::game {
 class SceneRenderer {
 public:
     static constexpr unsigned kDescriptorSets = 2048;
+    /// The registers' uniform block: the fog table, three colours, the density.
+    static constexpr VkDeviceSize kRegistersBytes = 16 * 16 + 3 * 16 + 16;
     /// `memoryType(allowed, flags)` picks the device's memory type.
     using MemoryType = std::function<std::uint32_t(std::uint32_t, VkMemoryPropertyFlags)>;
     SceneRenderer(VkDevice device, MemoryType memoryType);
@@ -55,6 +57,8 @@ private:
     // display_scene_setup.cpp: what lives as long as the renderer.
     void createLayouts();
     void createRenderPass();
+    void createRegisters();
+    void writeRegisters(const dreamcast::Scene& scene);
     void resize(VkExtent2D extent);
     Image makeImage(VkExtent2D extent, VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspect);
     void ensureBuffer(Buffer& buffer, VkDeviceSize size, VkBufferUsageFlags usage);
@@ -69,17 +73,18 @@ private:
     VkDevice device_;
     MemoryType memoryType_;
     VkOwned<VkRenderPass> renderPass_;
-    VkOwned<VkDescriptorSetLayout> setLayout_;
+    VkOwned<VkDescriptorSetLayout> setLayout_, registersLayout_;
     VkOwned<VkPipelineLayout> pipelineLayout_;
     VkOwned<VkShaderModule> vertexShader_, fragmentShader_;
-    VkOwned<VkDescriptorPool> pool_;
+    VkOwned<VkDescriptorPool> pool_, registersPool_;
+    VkDescriptorSet registersSet_ = VK_NULL_HANDLE; ///< the registers' uniform buffer
     unsigned setsAllocated_ = 0;
     std::unordered_map<std::uint32_t, VkOwned<VkPipeline>> pipelines_;
     VkOwned<VkSampler> samplers_[SceneSamplerKey::kCount];
     VkExtent2D extent_{};
     Image colour_, depth_;
     VkOwned<VkFramebuffer> framebuffer_;
-    Buffer vertices_, staging_;
+    Buffer vertices_, staging_, registers_;
     std::unordered_map<std::uint64_t, Texture> textures_;
     Texture white_;
     bool whiteUploaded_ = false;

@@ -48,6 +48,7 @@ SceneRenderer::SceneRenderer(VkDevice device, MemoryType memoryType)
     : device_(device), memoryType_(std::move(memoryType)) {
     createLayouts();
     createRenderPass();
+    createRegisters();
     vertexShader_ = shaderModule(device_, shaders::kSceneVertex);
     fragmentShader_ = shaderModule(device_, shaders::kSceneFragment);
 }
@@ -68,13 +69,23 @@ void SceneRenderer::createLayouts() {
     VkDescriptorSetLayout set = VK_NULL_HANDLE;
     vkCheck(vkCreateDescriptorSetLayout(device, &setInfo, nullptr, &set), "creating a descriptor set layout");
     setLayout_ = {set, [device](VkDescriptorSetLayout l) { vkDestroyDescriptorSetLayout(device, l, nullptr); }};
+    VkDescriptorSetLayoutBinding uniforms{};
+    uniforms.binding = 0;
+    uniforms.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    uniforms.descriptorCount = 1;
+    uniforms.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+    setInfo.pBindings = &uniforms;
+    VkDescriptorSetLayout registers = VK_NULL_HANDLE;
+    vkCheck(vkCreateDescriptorSetLayout(device, &setInfo, nullptr, &registers), "creating a descriptor set layout");
+    registersLayout_ = {registers, [device](VkDescriptorSetLayout l) { vkDestroyDescriptorSetLayout(device, l, nullptr); }};
+    const VkDescriptorSetLayout sets[2] = {set, registers};
     VkPushConstantRange push{};
     push.stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
     push.size = 48;
     VkPipelineLayoutCreateInfo layoutInfo{};
     layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-    layoutInfo.setLayoutCount = 1;
-    layoutInfo.pSetLayouts = &set;
+    layoutInfo.setLayoutCount = 2;
+    layoutInfo.pSetLayouts = sets;
     layoutInfo.pushConstantRangeCount = 1;
     layoutInfo.pPushConstantRanges = &push;
     VkPipelineLayout layout = VK_NULL_HANDLE;
@@ -89,6 +100,35 @@ void SceneRenderer::createLayouts() {
     VkDescriptorPool pool = VK_NULL_HANDLE;
     vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &pool), "creating a descriptor pool");
     pool_ = {pool, [device](VkDescriptorPool p) { vkDestroyDescriptorPool(device, p, nullptr); }};
+}
+
+void SceneRenderer::createRegisters() {
+    VkDevice device = device_;
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1};
+    VkDescriptorPoolCreateInfo poolInfo{};
+    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    poolInfo.maxSets = 1;
+    poolInfo.poolSizeCount = 1;
+    poolInfo.pPoolSizes = &size;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &pool), "creating a descriptor pool");
+    registersPool_ = {pool, [device](VkDescriptorPool p) { vkDestroyDescriptorPool(device, p, nullptr); }};
+    VkDescriptorSetLayout layout = registersLayout_.get();
+    VkDescriptorSetAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    info.descriptorPool = pool;
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &layout;
+    vkCheck(vkAllocateDescriptorSets(device, &info, &registersSet_), "allocating a descriptor set");
+    ensureBuffer(registers_, kRegistersBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
+    VkDescriptorBufferInfo buffer{registers_.buffer.get(), 0, kRegistersBytes};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = registersSet_;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    write.pBufferInfo = &buffer;
+    vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
 }
 
 void SceneRenderer::createRenderPass() {

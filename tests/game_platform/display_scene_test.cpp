@@ -1,6 +1,7 @@
 // Console scenes drawn by a real Vulkan driver (lavapipe), read back and
 // compared with what the software renderer's own rules give: its depth
 // test, its blend, the punch-through alpha test, textures and the scale.
+#include "dreamcast/pvr/fog.hpp"
 #include "dreamcast/pvr/isp.hpp"
 #include "dreamcast/pvr/scene.hpp"
 #include "dreamcast/pvr/tsp.hpp"
@@ -179,6 +180,31 @@ TEST_F(DisplayScene, TexturesAreSampledByTheShadingInstruction) {
     (*texels)[0] = 0xFF00FFFFu;
     s.textures[0].version = 2;
     EXPECT_EQ(at(draw(s), 4, 4), 0x00FFFFu);
+}
+
+TEST_F(DisplayScene, TableFogAndTheColourClamp) {
+    std::array<std::uint32_t, 128> table{};
+    for (std::uint32_t i = 0; i < table.size(); ++i) table[i] = ((2 * i) << 8) | (2 * i + 1);
+    const std::uint32_t density = (0x80u << 8) | 2u; // 1.0 times 2 to the 2
+    for (float z : {0.3f, 0.5f, 7.0f, 40.0f}) {
+        Scene s = emptyScene();
+        s.fogTable = table;
+        s.fogDensity = dreamcast::FogTable(density, table).density();
+        s.fogColourTable = 0xFF0000FFu;
+        const std::uint32_t tableFog = (1u << 29) | kUseAlpha; // fog bits 23-22 clear: by the table
+        rect(s, Scene::Opaque, ispWord(7), tableFog, 0, 0, 32, 32, z, kRed);
+        const auto picture = draw(s);
+        const unsigned weight = dreamcast::FogTable(density, table).at(z);
+        const unsigned k = weight + (weight >> 7);
+        const std::uint32_t expected = (((255 * (256 - k)) >> 8) << 16) | ((255 * k) >> 8);
+        EXPECT_TRUE(near(at(picture, 16, 16), expected)) << z << ": " << std::hex << at(picture, 16, 16) << " against "
+                                                         << expected;
+    }
+    Scene s = emptyScene();
+    s.clampMin = 0x00404040u;
+    s.clampMax = 0xFFA0A0A0u;
+    rect(s, Scene::Opaque, ispWord(7), tspWord(1, 0) | (1u << 21), 0, 0, 32, 32, 0.5f, kRed);
+    EXPECT_TRUE(near(at(draw(s), 16, 16), 0xA04040u));
 }
 
 } // namespace

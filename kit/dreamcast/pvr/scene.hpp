@@ -40,8 +40,11 @@ struct Scene {
     float backgroundDepth = 0;      ///< ISP_BACKGND_D
     std::uint32_t background = 0;   ///< the background plane's colour, 0xAARRGGBB
     std::uint32_t ptAlphaRef = 0;   ///< PT_ALPHA_REF's 8 bits
-    std::uint32_t fogColourVertex = 0;
-    std::uint32_t fogColourTable = 0;
+    std::uint32_t fogColourVertex = 0;  ///< FOG_COL_VERT
+    std::uint32_t fogColourTable = 0;   ///< FOG_COL_RAM
+    float fogDensity = 0;               ///< FOG_DENSITY as a factor of 1/w
+    std::array<std::uint32_t, 128> fogTable{}; ///< FOG_TABLE: each entry's start and end weights
+    std::uint32_t clampMin = 0, clampMax = 0;  ///< FOG_CLAMP_MIN, FOG_CLAMP_MAX
     /// The translucent list in list order (pre-sorted); else each polygon is
     /// drawn back to front by its mean depth.
     bool preSorted = false;

@@ -1,5 +1,6 @@
 #include "dreamcast/pvr/scene_capture.hpp"
 
+#include "dreamcast/pvr/fog.hpp"
 #include "dreamcast/pvr/isp.hpp"
 #include "dreamcast/pvr/tsp.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
@@ -40,6 +41,10 @@ std::shared_ptr<const Scene> SceneCapture::capture(const RenderRegisters& r) {
     scene->ptAlphaRef = r.ptAlphaRef & 0xFFu;
     scene->fogColourVertex = r.fogColVert;
     scene->fogColourTable = r.fogColRam;
+    scene->fogDensity = FogTable(r.fogDensity, r.fogTable).density();
+    scene->fogTable = r.fogTable;
+    scene->clampMin = r.fogClampMin;
+    scene->clampMax = r.fogClampMax;
     scene->preSorted = (r.ispFeedCfg & 1u) != 0;
     cullValue_ = std::bit_cast<float>(r.fpuCullVal);
     textureRegisters_ = {r.textControl, r.palRamCtrl, r.palette.data()};
