@@ -97,9 +97,14 @@ public:
             const dreamcast::Scene& drawn = *scene->second.scene;
             if (drawn.serial != shownScene_ || sinceShown_ >= kReshowEvery) {
                 presented = run_.frames.presentScene(drawn, run_.sceneScale);
-                if (presented && shownScene_ == 0)
-                    std::fprintf(stderr, "Duskmere: video: the console's scenes drawn by the device at %dx\n",
-                                 run_.sceneScale);
+                if (presented && shownScene_ == 0) {
+                    std::fprintf(stderr,
+                                 "Duskmere: video: the console's scenes drawn by the device at %dx (the first: %zu "
+                                 "opaque, %zu punch-through and %zu translucent triangles, %zu textures)\n",
+                                 run_.sceneScale, drawn.lists[dreamcast::Scene::Opaque].size(),
+                                 drawn.lists[dreamcast::Scene::PunchThrough].size(),
+                                 drawn.lists[dreamcast::Scene::Translucent].size(), drawn.textures.size());
+                }
                 if (presented) shownScene_ = drawn.serial;
             }
             if (presented) showsScene_ = true;
