@@ -41,7 +41,7 @@ void VulkanRenderer::presentScene(const dreamcast::Scene& scene, int scale) {
     waitForFrame(); // the scene's buffers and images are free again
     if (!scene_) {
         scene_ = std::make_unique<SceneRenderer>(
-            device_.get(), [this](std::uint32_t allowed, VkMemoryPropertyFlags flags) { return memoryType(allowed, flags); });
+            physical_, device_.get(), [this](std::uint32_t allowed, VkMemoryPropertyFlags flags) { return memoryType(allowed, flags); });
     }
     std::uint32_t index = 0;
     bool toWindow = window_ != nullptr && acquire(index);

@@ -96,6 +96,12 @@ void SceneRenderer::record(VkCommandBuffer commands, const dreamcast::Scene& sce
     constants.fogVertex[2] = channel(scene.fogColourVertex, 0);
     constants.fogVertex[3] = 1.0f;
     constants.alphaReference = static_cast<float>(scene.ptAlphaRef);
+    // The shadow's shade of a polygon without a second set (FPU_SHAD_SCALE, in 256ths).
+    const float shade = static_cast<float>(scene.shadowScale & 0xFFu) / 256.0f;
+    const float blendConstants[4] = {shade, shade, shade, 1.0f};
+    vkCmdSetBlendConstants(commands, blendConstants);
+    std::uint32_t stencil = 0;
+    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, stencil);
     VkPipeline bound = VK_NULL_HANDLE;
     VkDescriptorSet boundSet = VK_NULL_HANDLE;
     bool boundTest = true;
@@ -117,6 +123,10 @@ void SceneRenderer::record(VkCommandBuffer commands, const dreamcast::Scene& sce
             vkCmdPushConstants(commands, pipelineLayout_.get(), VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
                                0, sizeof constants, &constants);
             boundTest = batch.alphaTest;
+        }
+        if (batch.stencil != stencil) {
+            stencil = batch.stencil;
+            vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, stencil);
         }
         vkCmdDraw(commands, batch.count, 1, batch.first, 0);
     }

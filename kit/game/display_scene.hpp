@@ -23,7 +23,7 @@ public:
     static constexpr VkDeviceSize kRegistersBytes = 16 * 16 + 3 * 16 + 16;
     /// `memoryType(allowed, flags)` picks the device's memory type.
     using MemoryType = std::function<std::uint32_t(std::uint32_t, VkMemoryPropertyFlags)>;
-    SceneRenderer(VkDevice device, MemoryType memoryType);
+    SceneRenderer(VkPhysicalDevice physical, VkDevice device, MemoryType memoryType);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -72,6 +72,7 @@ private:
 
     VkDevice device_;
     MemoryType memoryType_;
+    VkFormat depthFormat_ = VK_FORMAT_D32_SFLOAT_S8_UINT;
     VkOwned<VkRenderPass> renderPass_;
     VkOwned<VkDescriptorSetLayout> setLayout_, registersLayout_;
     VkOwned<VkPipelineLayout> pipelineLayout_;

@@ -32,6 +32,44 @@ VkSamplerAddressMode addressOf(unsigned mode) {
     return mode == 2 ? VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT : VK_SAMPLER_ADDRESS_MODE_REPEAT;
 }
 
+/// The stencil test and writes of each kind of pipeline (display_scene_draws.hpp
+/// names the bits); the reference is the batch's.
+VkStencilOpState stencilOf(unsigned kind) {
+    VkStencilOpState s{};
+    s.failOp = s.passOp = s.depthFailOp = VK_STENCIL_OP_KEEP;
+    s.compareOp = VK_COMPARE_OP_ALWAYS;
+    switch (kind) {
+    case ScenePipelineKey::Polygon:
+        s.passOp = VK_STENCIL_OP_REPLACE;
+        s.writeMask = kStencilDarkened | kStencilSecondSet;
+        break;
+    case ScenePipelineKey::VolumeFace:
+        s.passOp = VK_STENCIL_OP_INVERT;
+        s.writeMask = 1;
+        break;
+    case ScenePipelineKey::VolumeInside:
+    case ScenePipelineKey::VolumeOutside:
+        s.compareOp = VK_COMPARE_OP_EQUAL;
+        s.compareMask = 1;
+        s.passOp = VK_STENCIL_OP_REPLACE;
+        s.writeMask = 2;
+        break;
+    case ScenePipelineKey::ClearInside:
+        s.passOp = VK_STENCIL_OP_ZERO;
+        s.writeMask = 1;
+        break;
+    case ScenePipelineKey::Darken:
+        s.compareOp = VK_COMPARE_OP_EQUAL;
+        s.compareMask = 2 | kStencilDarkened;
+        break;
+    default: // the second set
+        s.compareOp = VK_COMPARE_OP_EQUAL;
+        s.compareMask = 2 | kStencilSecondSet;
+        break;
+    }
+    return s;
+}
+
 template <std::size_t N> VkOwned<VkShaderModule> shaderModule(VkDevice device, const std::uint32_t (&code)[N]) {
     VkShaderModuleCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
@@ -44,8 +82,14 @@ template <std::size_t N> VkOwned<VkShaderModule> shaderModule(VkDevice device, c
 
 } // namespace
 
-SceneRenderer::SceneRenderer(VkDevice device, MemoryType memoryType)
+SceneRenderer::SceneRenderer(VkPhysicalDevice physical, VkDevice device, MemoryType memoryType)
     : device_(device), memoryType_(std::move(memoryType)) {
+    // Depth as a float with a stencil where the device has it (one of the two is always there).
+    VkFormatProperties properties{};
+    vkGetPhysicalDeviceFormatProperties(physical, VK_FORMAT_D32_SFLOAT_S8_UINT, &properties);
+    depthFormat_ = (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0
+                       ? VK_FORMAT_D32_SFLOAT_S8_UINT
+                       : VK_FORMAT_D24_UNORM_S8_UINT;
     createLayouts();
     createRenderPass();
     createRegisters();
@@ -142,8 +186,9 @@ void SceneRenderer::createRenderPass() {
     attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     attachments[0].finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
     attachments[1] = attachments[0];
-    attachments[1].format = VK_FORMAT_D32_SFLOAT;
+    attachments[1].format = depthFormat_;
     attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
     attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
     VkAttachmentReference colour{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
     VkAttachmentReference depth{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
@@ -229,8 +274,8 @@ void SceneRenderer::resize(VkExtent2D extent) {
     framebuffer_.reset();
     colour_ = makeImage(extent, VK_FORMAT_R8G8B8A8_UNORM,
                         VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, VK_IMAGE_ASPECT_COLOR_BIT);
-    depth_ = makeImage(extent, VK_FORMAT_D32_SFLOAT, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
-                       VK_IMAGE_ASPECT_DEPTH_BIT);
+    depth_ = makeImage(extent, depthFormat_, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+                       VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT);
     VkImageView views[2] = {colour_.view.get(), depth_.view.get()};
     VkFramebufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
@@ -317,11 +362,17 @@ VkPipeline SceneRenderer::pipeline(std::uint32_t packed) {
     VkPipelineMultisampleStateCreateInfo multisample{};
     multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
     multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    using Kind = ScenePipelineKey::Kind;
+    const bool whole = key.kind == Kind::VolumeInside || key.kind == Kind::VolumeOutside ||
+                       key.kind == Kind::ClearInside || key.kind == Kind::Darken;
     VkPipelineDepthStencilStateCreateInfo depth{};
     depth.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
-    depth.depthTestEnable = VK_TRUE;
+    depth.depthTestEnable = whole ? VK_FALSE : VK_TRUE;
     depth.depthWriteEnable = key.depthWrite ? VK_TRUE : VK_FALSE;
     depth.depthCompareOp = compareOf(key.depthMode);
+    depth.stencilTestEnable = VK_TRUE;
+    depth.front = stencilOf(key.kind);
+    depth.back = depth.front;
     VkPipelineColorBlendAttachmentState blend{};
     blend.blendEnable = key.blend ? VK_TRUE : VK_FALSE;
     blend.srcColorBlendFactor = blend.srcAlphaBlendFactor = blendFactorOf(key.srcFactor, true);
@@ -329,14 +380,23 @@ VkPipeline SceneRenderer::pipeline(std::uint32_t packed) {
     blend.colorBlendOp = blend.alphaBlendOp = VK_BLEND_OP_ADD;
     blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                            VK_COLOR_COMPONENT_A_BIT;
+    if (key.kind == Kind::Darken) {
+        // The colour times the shade in the blend constants; alpha as it is.
+        blend.srcColorBlendFactor = VK_BLEND_FACTOR_ZERO;
+        blend.dstColorBlendFactor = VK_BLEND_FACTOR_CONSTANT_COLOR;
+        blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT;
+    } else if (key.kind != Kind::Polygon && key.kind != Kind::SecondSet) {
+        blend.colorWriteMask = 0;
+    }
     VkPipelineColorBlendStateCreateInfo blending{};
     blending.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
     blending.attachmentCount = 1;
     blending.pAttachments = &blend;
-    const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+                                      VK_DYNAMIC_STATE_STENCIL_REFERENCE, VK_DYNAMIC_STATE_BLEND_CONSTANTS};
     VkPipelineDynamicStateCreateInfo dynamicState{};
     dynamicState.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamicState.dynamicStateCount = 2;
+    dynamicState.dynamicStateCount = 4;
     dynamicState.pDynamicStates = dynamic;
     VkGraphicsPipelineCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;

@@ -207,5 +207,56 @@ TEST_F(DisplayScene, TableFogAndTheColourClamp) {
     EXPECT_TRUE(near(at(draw(s), 16, 16), 0xA04040u));
 }
 
+/// A volume's face: a rectangle's two triangles at depth `z`, the second
+/// ending the volume in `mode` when `last`.
+void volumeFace(Scene& s, float x0, float y0, float x1, float y1, float z, unsigned mode) {
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (const std::array<int, 3>& order : {std::array{0, 1, 2}, std::array{1, 3, 2}}) {
+        dreamcast::SceneVolumeTriangle& face = s.opaqueVolumes.emplace_back();
+        for (int i = 0; i < 3; ++i) {
+            face.x[i] = corners[order[i]][0];
+            face.y[i] = corners[order[i]][1];
+            face.z[i] = z;
+        }
+    }
+    s.opaqueVolumes.back().mode = mode;
+}
+
+TEST_F(DisplayScene, ModifierVolumesShadowWhatTheyEncloseOrWhatTheyDoNot) {
+    for (unsigned mode : {1u, 2u}) {
+        for (bool twoVolumes : {false, true}) {
+            Scene s = emptyScene();
+            s.shadowScale = 0x40;
+            rect(s, Scene::Opaque, ispWord(7), tspWord(1, 0), 0, 0, 64, 48, 0.5f, kRed);
+            for (SceneTriangle& t : s.lists[Scene::Opaque]) {
+                t.words.shadow = true;
+                t.words.twoVolumes = twoVolumes;
+                for (auto& v : t.v) v.base[1] = kGreen;
+            }
+            // A box over the left half: its front face in front of the
+            // rectangle, its back face behind it; a face over the right half
+            // lies behind the rectangle and encloses nothing.
+            volumeFace(s, 0, 0, 32, 48, 0.9f, 0);
+            volumeFace(s, 0, 0, 32, 48, 0.1f, 0);
+            volumeFace(s, 32, 0, 64, 48, 0.2f, mode);
+            const auto picture = draw(s);
+            const std::uint32_t shadowed = twoVolumes ? kGreen : dreamcast::scaleIntensity(kRed, s.shadowScale);
+            const std::uint32_t inside = mode == 1 ? shadowed : kRed, outside = mode == 1 ? kRed : shadowed;
+            EXPECT_TRUE(near(at(picture, 16, 24), inside & 0xFFFFFFu))
+                << mode << twoVolumes << ": " << std::hex << at(picture, 16, 24);
+            EXPECT_TRUE(near(at(picture, 48, 24), outside & 0xFFFFFFu))
+                << mode << twoVolumes << ": " << std::hex << at(picture, 48, 24);
+        }
+    }
+}
+
+TEST_F(DisplayScene, ModifierVolumesLeaveAloneWhatIsNotShadowed) {
+    Scene s = emptyScene();
+    s.shadowScale = 0x40;
+    rect(s, Scene::Opaque, ispWord(7), tspWord(1, 0), 0, 0, 64, 48, 0.5f, kRed); // its shadow bit clear
+    volumeFace(s, 0, 0, 64, 48, 0.9f, 1);
+    EXPECT_EQ(at(draw(s), 16, 24), kRed & 0xFFFFFFu);
+}
+
 } // namespace
 } // namespace dm::game

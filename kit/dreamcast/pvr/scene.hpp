@@ -2,8 +2,10 @@
 // A render as plain data, for a renderer on the host's graphics device: the
 // registers it needs, each list's triangles once each (the object lists name
 // a polygon again in every tile it touches), in the order the lists give
-// them, and the textures they sample, decoded. Modifier volumes are not in
-// it: their polygons are drawn with their first parameter set.
+// them, and the textures they sample, decoded; and the opaque modifier
+// volumes' triangles, which switch the opaque and punch-through polygons
+// they shadow to their second parameter set (or darken them). The
+// translucent list's modifier volumes are not in it.
 #include "dreamcast/pvr/render_lists.hpp"
 
 #include <array>
@@ -28,6 +30,14 @@ struct SceneTriangle {
     PolygonWords words;
     Vertex v[3];                            ///< wound as the list gives them
     std::uint32_t texture = kNoSceneTexture; ///< index in Scene::textures
+    std::uint32_t texture1 = kNoSceneTexture; ///< set 1's, with two volumes
+};
+
+/// A modifier volume's face: the last of a volume says whether the volume
+/// shadows what it encloses (mode 1) or what it does not (mode 2).
+struct SceneVolumeTriangle {
+    float x[3], y[3], z[3];
+    unsigned mode = 0; ///< ISP word bits 31-29
 };
 
 struct Scene {
@@ -49,6 +59,8 @@ struct Scene {
     /// drawn back to front by its mean depth.
     bool preSorted = false;
     std::array<std::vector<SceneTriangle>, kLists> lists;
+    std::vector<SceneVolumeTriangle> opaqueVolumes;
+    std::uint32_t shadowScale = 0; ///< FPU_SHAD_SCALE: bits 7-0 the shade of set 0 where there is no set 1
     std::vector<SceneTexture> textures;
     std::uint64_t serial = 0; ///< counts renders: a new scene has a new number
 };

@@ -17,6 +17,17 @@ constexpr std::uint64_t kCopyKeptRenders = 120;
 
 std::uint64_t triangleKey(const Triangle& t) { return (std::uint64_t{t.source} << 8) | t.part; }
 
+SceneVolumeTriangle faceOf(const Triangle& t) {
+    SceneVolumeTriangle face;
+    for (int i = 0; i < 3; ++i) {
+        face.x[i] = t.v[i].x;
+        face.y[i] = t.v[i].y;
+        face.z[i] = t.v[i].z;
+    }
+    face.mode = isp_word::depthMode(t.words.isp);
+    return face;
+}
+
 float crossOf(const Triangle& t) {
     return (t.v[1].x - t.v[0].x) * (t.v[2].y - t.v[0].y) - (t.v[2].x - t.v[0].x) * (t.v[1].y - t.v[0].y);
 }
@@ -45,6 +56,7 @@ std::shared_ptr<const Scene> SceneCapture::capture(const RenderRegisters& r) {
     scene->fogTable = r.fogTable;
     scene->clampMin = r.fogClampMin;
     scene->clampMax = r.fogClampMax;
+    scene->shadowScale = r.fpuShadScale;
     scene->preSorted = (r.ispFeedCfg & 1u) != 0;
     cullValue_ = std::bit_cast<float>(r.fpuCullVal);
     textureRegisters_ = {r.textControl, r.palRamCtrl, r.palette.data()};
@@ -67,6 +79,25 @@ std::shared_ptr<const Scene> SceneCapture::capture(const RenderRegisters& r) {
         Region region;
         if (!reader.region(index, region)) break;
         if (region.preSort && region.lists[Region::Translucent] != Region::kEmpty) scene->preSorted = true;
+        // A volume is listed in each tile it touches, with the faces that
+        // touch the tile and its last face: its faces are gathered under
+        // that last one.
+        triangles_.clear();
+        reader.read(region.lists[Region::OpaqueModifier], triangles_);
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < triangles_.size(); ++i) {
+            const unsigned mode = isp_word::depthMode(triangles_[i].words.isp);
+            if (mode != 1 && mode != 2) continue;
+            const auto [at, added] = volumes_.try_emplace(triangleKey(triangles_[i]));
+            Volume& volume = at->second;
+            if (added) {
+                volumeOrder_.push_back(at->first);
+                volume.last = faceOf(triangles_[i]);
+            }
+            for (std::size_t f = first; f < i; ++f)
+                if (volume.keys.insert(triangleKey(triangles_[f])).second) volume.faces.push_back(faceOf(triangles_[f]));
+            first = i + 1;
+        }
         for (auto [list, kind] : {std::pair{Region::Opaque, Scene::Opaque}, {Region::PunchThrough, Scene::PunchThrough},
                                   {Region::Translucent, Scene::Translucent}}) {
             triangles_.clear();
@@ -79,12 +110,22 @@ std::shared_ptr<const Scene> SceneCapture::capture(const RenderRegisters& r) {
                 SceneTriangle& out = scene->lists[kind].emplace_back();
                 out.words = triangle.words;
                 std::copy(std::begin(triangle.v), std::end(triangle.v), out.v);
-                if (isp_word::textured(triangle.words.isp))
+                if (isp_word::textured(triangle.words.isp)) {
                     out.texture = texture(triangle.words.tcw[0], triangle.words.tsp[0], *scene);
+                    if (triangle.words.twoVolumes)
+                        out.texture1 = texture(triangle.words.tcw[1], triangle.words.tsp[1], *scene);
+                }
             }
         }
         if (region.last) break;
     }
+    for (std::uint64_t key : volumeOrder_) {
+        const Volume& volume = volumes_[key];
+        scene->opaqueVolumes.insert(scene->opaqueVolumes.end(), volume.faces.begin(), volume.faces.end());
+        scene->opaqueVolumes.push_back(volume.last);
+    }
+    volumes_.clear();
+    volumeOrder_.clear();
     std::erase_if(copies_, [this](const auto& entry) { return entry.second.lastUse + kCopyKeptRenders < serial_; });
     return scene;
 }

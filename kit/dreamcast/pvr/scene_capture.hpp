@@ -45,6 +45,14 @@ private:
     };
     std::unordered_map<std::uint64_t, Copy> copies_;
     std::uint64_t serial_ = 0;
+    /// The opaque modifier volumes of this render, by their last face.
+    struct Volume {
+        std::vector<SceneVolumeTriangle> faces;
+        std::unordered_set<std::uint64_t> keys;
+        SceneVolumeTriangle last;
+    };
+    std::unordered_map<std::uint64_t, Volume> volumes_;
+    std::vector<std::uint64_t> volumeOrder_;
 };
 
 /// Which renders the host's device draws: those into one of the last few
