@@ -178,6 +178,26 @@ TEST(SceneCapture, TexturesOnceEachAndCopiedAgainOnlyWhenChanged) {
     EXPECT_EQ((*texture.texels)[63], 0xFFFF0000u) << "an older scene keeps its own texels";
 }
 
+TEST(SceneCapture, ModifierVolumesOnceEachWithTheirLastFaceLast) {
+    test::Scene s;
+    SceneCapture capture(s.vram, {});
+    auto face = [&](float x, unsigned mode) {
+        return s.polygon(mode << 29, 0, {{x, 0, 0.9f, 0}, {x + 40, 0, 0.9f, 0}, {x, 60, 0.9f, 0}});
+    };
+    // Two volumes: three faces ending in an inclusion, two in an exclusion.
+    const std::uint32_t faces[] = {face(1, 0), face(2, 0), face(3, 1), face(4, 0), face(5, 2)};
+    std::vector<std::uint32_t> entries;
+    for (std::uint32_t f : faces) entries.push_back(test::Scene::triangles(f, 1));
+    s.list(test::Scene::OpaqueModifier, entries);
+    const auto scene = captured(s, capture);
+    ASSERT_EQ(scene->opaqueVolumes.size(), 5u);
+    for (unsigned i = 0; i < 5; ++i) EXPECT_EQ(scene->opaqueVolumes[i].x[0], static_cast<float>(i + 1));
+    EXPECT_EQ(scene->opaqueVolumes[2].mode, 1u);
+    EXPECT_EQ(scene->opaqueVolumes[4].mode, 2u);
+    EXPECT_EQ(scene->opaqueVolumes[0].mode, 0u);
+    EXPECT_TRUE(scene->lists[Scene::Opaque].empty());
+}
+
 struct TargetCase {
     std::vector<std::uint32_t> shown; ///< FB_R_SOF1 at the vblanks so far
     std::uint32_t target;             ///< a render's FB_W_SOF1

@@ -180,5 +180,53 @@ TEST(SceneDraws, RunsShareAPipelineATextureAndASampler) {
     EXPECT_EQ(next, draws.vertices.size());
 }
 
+/// The kinds of the batches' pipelines, in the order drawn.
+std::vector<unsigned> kindsDrawn(const SceneDrawList& draws) {
+    std::vector<unsigned> kinds;
+    for (const SceneBatch& b : draws.batches) kinds.push_back(ScenePipelineKey::unpack(b.pipeline).kind);
+    return kinds;
+}
+
+TEST(SceneDraws, ModifierVolumesBetweenTheOpaqueAndTranslucentLists) {
+    using K = ScenePipelineKey;
+    for (bool twoVolumes : {false, true}) {
+        Scene scene;
+        SceneTriangle shadowed = triangle(kGouraud, 0, 0.5f);
+        shadowed.words.shadow = true;
+        shadowed.words.twoVolumes = twoVolumes;
+        for (auto& v : shadowed.v) v.base[1] = 0xFF00FF00u;
+        scene.lists[Scene::Opaque] = {shadowed, triangle(kGouraud | kNoDepthWrite, 0, 0.5f)};
+        scene.lists[Scene::Translucent].push_back(triangle(kGouraud, 0, 0.6f));
+        scene.opaqueVolumes.resize(4);
+        scene.opaqueVolumes[1].mode = 2; // an exclusion volume of two faces
+        scene.opaqueVolumes[3].mode = 1; // then an inclusion one
+        SceneDrawList draws;
+        buildSceneDraws(scene, draws);
+        std::vector<unsigned> expected = {K::Polygon, K::Polygon, K::VolumeFace, K::VolumeOutside, K::ClearInside,
+                                          K::VolumeFace, K::VolumeInside, K::ClearInside, K::Darken};
+        if (twoVolumes) expected.push_back(K::SecondSet);
+        expected.push_back(K::Polygon);
+        EXPECT_EQ(kindsDrawn(draws), expected) << twoVolumes;
+        EXPECT_EQ(draws.batches[0].stencil, twoVolumes ? kStencilSecondSet : kStencilDarkened);
+        EXPECT_EQ(draws.batches[1].stencil, 0u);
+        EXPECT_EQ(draws.batches.back().stencil, 0u);
+        if (twoVolumes) {
+            const SceneBatch& second = draws.batches[draws.batches.size() - 2];
+            EXPECT_EQ(draws.vertices[second.first].base, 0xFF00FF00u) << "drawn with set 1's colours";
+            EXPECT_EQ(ScenePipelineKey::unpack(second.pipeline).depthMode, 2u) << "where set 0's pixels are";
+        }
+    }
+}
+
+TEST(SceneDraws, NoVolumePassesWithoutVolumes) {
+    Scene scene;
+    SceneTriangle shadowed = triangle(kGouraud, 0, 0.5f);
+    shadowed.words.shadow = shadowed.words.twoVolumes = true;
+    scene.lists[Scene::Opaque] = {shadowed};
+    SceneDrawList draws;
+    buildSceneDraws(scene, draws);
+    EXPECT_EQ(kindsDrawn(draws), (std::vector<unsigned>{ScenePipelineKey::Polygon}));
+}
+
 } // namespace
 } // namespace dm::game
