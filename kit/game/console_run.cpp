@@ -141,6 +141,13 @@ public:
         const std::uint32_t address = dreamcast::framebufferAddress(scene->target);
         const std::uint64_t written = intoVram ? writesUnder(address, scene->framebufferBytes) : 0;
         scenes_[address] = {std::move(scene), intoVram, written};
+        // Renders into textures leave scenes too: only the newest few are kept.
+        while (scenes_.size() > kScenesKept) {
+            auto oldest = scenes_.begin();
+            for (auto at = scenes_.begin(); at != scenes_.end(); ++at)
+                if (at->second.scene->serial < oldest->second.scene->serial) oldest = at;
+            scenes_.erase(oldest);
+        }
     }
 
     /// Keeps the frame on the screen now, and video RAM if it is wanted, for
@@ -215,6 +222,7 @@ private:
     unsigned sinceShown_ = 0;
     bool frameLimit_ = false;
     static constexpr unsigned kReshowEvery = 30;
+    static constexpr std::size_t kScenesKept = 8;
 };
 
 /// The screenshot and the video RAM dump: of the frame --screenshot-frame
