@@ -100,7 +100,9 @@ struct Machine::Devices {
         if (!machine.host_.scene) return renderer.render(registers);
         const bool intoVram = !sceneTargets.wanted(registers.fbWSof1);
         if (intoVram) renderer.render(registers);
-        machine.host_.scene(sceneCapture.capture(registers), intoVram);
+        std::shared_ptr<const Scene> scene = sceneCapture.capture(registers);
+        sceneTargets.rendered(*scene);
+        machine.host_.scene(std::move(scene), intoVram);
     }
 
     zr::sh4::Sh4State cpu;

@@ -224,5 +224,34 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{{0x000000, 0x100000, 0x200000, 0x300000, 0x400000}, 0x000000, false},
                       TargetCase{{0x000000, 0x100000, 0x200000, 0x300000, 0x400000}, 0x100000, true}));
 
+TEST(SceneTargets, AFramebufferSampledAsATextureIsDrawnIntoVideoRam) {
+    // Two framebuffers of 64 lines of 1280 bytes shown in turn, at 0x000000
+    // and 0x200000 (32-bit path); textures sampled at or beside them.
+    struct Case {
+        std::uint32_t texture64, bytes;
+        bool firstKept, secondKept;
+    };
+    const Case cases[] = {
+        {vram64From32(0x000000), 2048, false, true},           // the first one's start
+        {vram64From32(0x200000) + 4096, 64, true, false},      // inside the second
+        {vram64From32(0x200000) + 2 * 81920 + 64, 64, true, true}, // past the second's end
+        {0x600000, 8 * 8 * 2, true, true},                     // a texture of its own
+    };
+    for (const Case& c : cases) {
+        SceneTargets targets;
+        targets.shown(0x000000);
+        targets.shown(0x200000);
+        Scene scene;
+        scene.framebufferBytes = 1280 * 64;
+        SceneTexture texture;
+        texture.address = c.texture64;
+        texture.bytes = c.bytes;
+        scene.textures.push_back(texture);
+        targets.rendered(scene);
+        EXPECT_EQ(targets.wanted(0x000000), c.firstKept) << std::hex << c.texture64;
+        EXPECT_EQ(targets.wanted(0x200000), c.secondKept) << std::hex << c.texture64;
+    }
+}
+
 } // namespace
 } // namespace dm::dreamcast

@@ -22,6 +22,7 @@ struct SceneTexture {
     std::uint64_t version = 0;
     unsigned width = 0, height = 0;
     std::shared_ptr<const std::vector<std::uint32_t>> texels;
+    std::uint32_t address = 0, bytes = 0; ///< the video RAM it was read from, in the 64-bit path's order
 };
 
 inline constexpr std::uint32_t kNoSceneTexture = 0xFFFFFFFFu;

@@ -147,6 +147,8 @@ std::uint32_t SceneCapture::texture(std::uint32_t tcw, std::uint32_t tsp, Scene&
         copy.texels = std::make_shared<const std::vector<std::uint32_t>>(
             texels, texels + std::size_t{copy.width} * copy.height);
     }
+    copy.address = found.address;
+    copy.bytes = found.bytes;
     const auto index = static_cast<std::uint32_t>(scene.textures.size());
     scene.textures.push_back(copy);
     sceneTextures_.emplace(found.key, index);
@@ -164,9 +166,24 @@ void SceneTargets::shown(std::uint32_t fbRSof1) {
 
 bool SceneTargets::wanted(std::uint32_t fbWSof1) const {
     const std::uint32_t address = framebufferAddress(fbWSof1);
+    if (std::find(sampled_.begin(), sampled_.end(), address) != sampled_.end()) return false;
     for (unsigned i = 0; i < count_; ++i)
         if (recent_[i] == address) return true;
     return false;
+}
+
+// A framebuffer's pixels on the 32-bit path lie, on the 64-bit one, in every
+// other word of twice the span, from where its first word goes.
+void SceneTargets::rendered(const Scene& scene) {
+    for (const SceneTexture& texture : scene.textures) {
+        for (unsigned i = 0; i < count_; ++i) {
+            const std::uint32_t first = vram64From32(recent_[i]) & ~7u;
+            const std::uint64_t end = std::uint64_t{first} + 2ull * scene.framebufferBytes + 8;
+            const bool overlaps = texture.address < end && std::uint64_t{texture.address} + texture.bytes > first;
+            if (overlaps && std::find(sampled_.begin(), sampled_.end(), recent_[i]) == sampled_.end())
+                sampled_.push_back(recent_[i]);
+        }
+    }
 }
 
 } // namespace dm::dreamcast

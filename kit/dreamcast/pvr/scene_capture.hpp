@@ -56,7 +56,7 @@ private:
 };
 
 /// Which renders the host's device draws: those into one of the last few
-/// framebuffers the screen has shown. Any other (a texture,
+/// framebuffers the screen has shown, unless a render samples it. Any other (a texture,
 /// a framebuffer not shown yet) is drawn into video RAM by the software
 /// renderer, for the program may read it back.
 class SceneTargets {
@@ -66,8 +66,12 @@ public:
     void shown(std::uint32_t fbRSof1);
     /// Whether a render whose FB_W_SOF1 is `fbWSof1` goes to the device.
     bool wanted(std::uint32_t fbWSof1) const;
+    /// A render's scene: a framebuffer it samples as a texture (a picture
+    /// fed back into the next) is drawn into video RAM from then on.
+    void rendered(const Scene& scene);
 
 private:
+    std::vector<std::uint32_t> sampled_;
     std::uint32_t recent_[kRemembered] = {};
     unsigned count_ = 0, next_ = 0;
 };

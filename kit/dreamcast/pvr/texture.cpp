@@ -159,7 +159,7 @@ TextureCache::Found TextureCache::find(std::uint32_t tcw, std::uint32_t tsp, con
     entry->render = s.render;
     s.lastKey = key;
     s.last = entry;
-    return {&entry->texture, key, entry->version};
+    return {&entry->texture, key, entry->version, entry->layout.address, entry->layout.bytes};
 }
 
 std::uint32_t TextureCache::sample(const Texture& texture, float u, float v, float lod, std::uint32_t tsp) const {

@@ -63,6 +63,7 @@ public:
         const Texture* texture = nullptr;
         std::uint64_t key = 0;
         std::uint64_t version = 0;
+        std::uint32_t address = 0, bytes = 0; ///< the video RAM it is read from, in the 64-bit path's order
     };
     Found find(std::uint32_t tcw, std::uint32_t tsp, const TextureRegisters& registers);
 
