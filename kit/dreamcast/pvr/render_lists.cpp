@@ -140,7 +140,7 @@ void ObjectListReader::strip(std::uint32_t entry, std::vector<Triangle>& out) {
         t.v[2] = vertices[i + 2];
         t.odd = i & 1u;
         t.source = address;
-        t.part = i;
+        t.inPolygon = i;
     }
 }
 
@@ -170,7 +170,7 @@ void ObjectListReader::array(std::uint32_t entry, bool quads, std::vector<Triang
         b.v[1] = v[2];
         b.v[2] = v[3];
         b.source = address;
-        b.part = 1;
+        b.inPolygon = 1;
     }
 }
 

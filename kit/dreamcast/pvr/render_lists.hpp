@@ -42,7 +42,7 @@ struct Triangle {
     /// Where its polygon's parameters start (32-bit path), and which of the
     /// polygon's triangles it is: the same in every tile the polygon is listed in.
     std::uint32_t source = 0;
-    unsigned part = 0;
+    unsigned inPolygon = 0;
 };
 
 /// A region array entry.

@@ -15,7 +15,7 @@ namespace {
 /// Renders a texture copy may go unused before it is dropped.
 constexpr std::uint64_t kCopyKeptRenders = 120;
 
-std::uint64_t triangleKey(const Triangle& t) { return (std::uint64_t{t.source} << 8) | t.part; }
+std::uint64_t triangleKey(const Triangle& t) { return (std::uint64_t{t.source} << 8) | t.inPolygon; }
 
 SceneVolumeTriangle faceOf(const Triangle& t) {
     SceneVolumeTriangle face;
