@@ -11,7 +11,7 @@ packages="
   genisoimage xorriso mame-tools
   gcc-sh4-linux-gnu binutils-sh4-linux-gnu qemu-user binutils-arm-linux-gnueabi
   clang lld libclang-rt-14-dev
-  mesa-vulkan-drivers libvulkan-dev libvulkan-volk-dev libsdl2-2.0-0 vulkan-validationlayers
+  mesa-vulkan-drivers libvulkan-dev libvulkan-volk-dev libsdl2-2.0-0 vulkan-validationlayers glslang-tools
   xvfb xauth x11-apps imagemagick xdotool zip
   libcurl4-openssl-dev libarchive-tools
 "

@@ -10,6 +10,8 @@
 #include "dreamcast/memory_map.hpp"
 #include "dreamcast/pvr/pvr_core.hpp"
 #include "dreamcast/pvr/renderer.hpp"
+#include "dreamcast/pvr/scanout.hpp"
+#include "dreamcast/pvr/scene_capture.hpp"
 #include "dreamcast/pvr/ta.hpp"
 #include "dreamcast/pvr/ta_fifo.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
@@ -72,10 +74,11 @@ struct Machine::Devices {
           renderer(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
           pvr(scheduler, asic,
               {[this, &machine] { onVblank(machine); }, {}, [this] { yuv.restart(); },
-               [this] { renderer.render(RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); })); }}),
+               [this, &machine] { startRender(machine); }}),
           yuv(vram, pvr, [this] { asic.raise(HollyEvent::YuvDone); }),
           tileAccelerator(vram, scheduler, asic, pvr, [&machine](const std::string& line) { machine.host_.log(line); }),
           ta(vram, asic, tileAccelerator),
+          sceneCapture(vram, [&machine](const std::string& line) { machine.host_.log(line); }),
           aica(scheduler, asic, [&machine](const std::string& line) { machine.host_.log(line); }),
           rtc(scheduler, machine.mode_ == TimeMode::Deterministic ? AicaRtc::kFixedStart : AicaRtc::hostSeconds()),
           perf(scheduler), ccn(perf), storeQueues(ccn, bus), cpg(scheduler, [&machine] { machine.watchdogReset(); }),
@@ -88,8 +91,22 @@ struct Machine::Devices {
     }
 
     void onVblank(Machine& machine) {
+        if (machine.host_.scene) {
+            const auto scanout = ScanoutRegisters::read([this](std::uint32_t o) { return pvr.word(o); });
+            if (scanoutGeometry(scanout).shown) sceneTargets.shown(scanout.fbRSof1);
+        }
         maple.onVblank();
         if (machine.host_.vblank && !machine.host_.vblank()) machine.hostEnded_ = true;
+    }
+
+    void startRender(Machine& machine) {
+        const RenderRegisters registers = RenderRegisters::read([this](std::uint32_t o) { return pvr.word(o); });
+        if (!machine.host_.scene) return renderer.render(registers);
+        const bool intoVram = !sceneTargets.wanted(registers.fbWSof1);
+        if (intoVram) renderer.render(registers);
+        std::shared_ptr<const Scene> scene = sceneCapture.capture(registers);
+        sceneTargets.rendered(*scene);
+        machine.host_.scene(std::move(scene), intoVram);
     }
 
     zr::sh4::Sh4State cpu;
@@ -114,6 +131,8 @@ struct Machine::Devices {
     YuvConverter yuv;
     TileAccelerator tileAccelerator;
     TaFifo ta;
+    SceneCapture sceneCapture;
+    SceneTargets sceneTargets;
     Aica aica;
     AicaRtc rtc;
     PerfCounters perf;

@@ -23,6 +23,7 @@ namespace dm::dreamcast {
 
 class MapleVmu;
 class PvrCore;
+struct Scene;
 class VideoRam;
 
 /// How the machine's clock follows the host's.
@@ -59,6 +60,12 @@ struct MachineHost {
     /// Each batch of the sound chip's output: `frames` left-right pairs of
     /// 16-bit samples at 44,100 Hz.
     std::function<void(const std::int16_t* stereo, std::size_t frames)> audio{};
+    /// With it, each render is handed over as a scene too, for the host's
+    /// graphics device to draw. A render into a framebuffer the screen has
+    /// been showing is not drawn into video RAM at all; every other one (a
+    /// texture, a first frame) is, by the software renderer, first
+    /// (`intoVram` true).
+    std::function<void(std::shared_ptr<const Scene>, bool intoVram)> scene{};
 };
 
 class Machine : public zr::sh4::MachineHooks {

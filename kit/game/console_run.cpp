@@ -4,6 +4,7 @@
 #include "dreamcast/machine.hpp"
 #include "dreamcast/pvr/pvr_core.hpp"
 #include "dreamcast/pvr/scanout.hpp"
+#include "dreamcast/pvr/scene_capture.hpp"
 #include "dreamcast/pvr/video_ram.hpp"
 #include "game/console_controller.hpp"
 #include "game/audio_out_machine.hpp"
@@ -22,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace dm::game {
 namespace {
@@ -80,7 +83,32 @@ public:
             [this](std::uint32_t offset) { return machine_.pvr().word(offset); });
         const dreamcast::ScanoutGeometry geometry = dreamcast::scanoutGeometry(registers);
         bool presented = false;
-        if (geometry.shown && fits(geometry)) {
+        auto scene = scenes_.find(dreamcast::framebufferAddress(registers.fbRSof1));
+        // A framebuffer the program wrote into after its render (text drawn
+        // by the CPU) is shown as video RAM holds it.
+        if (scene != scenes_.end() && scene->second.intoVram &&
+            writesUnder(scene->first, scene->second.scene->framebufferBytes) != scene->second.writes) {
+            scenes_.erase(scene);
+            scene = scenes_.end();
+        }
+        if (geometry.shown && scene != scenes_.end()) {
+            // The device's picture of that framebuffer: drawn again only
+            // when a new scene came, or now and then.
+            const dreamcast::Scene& drawn = *scene->second.scene;
+            if (drawn.serial != shownScene_ || sinceShown_ >= kReshowEvery) {
+                presented = run_.frames.presentScene(drawn, run_.sceneScale);
+                if (presented && shownScene_ == 0) {
+                    std::fprintf(stderr,
+                                 "Duskmere: video: the console's scenes drawn by the device at %dx (the first: %zu "
+                                 "opaque, %zu punch-through and %zu translucent triangles, %zu textures)\n",
+                                 run_.sceneScale, drawn.lists[dreamcast::Scene::Opaque].size(),
+                                 drawn.lists[dreamcast::Scene::PunchThrough].size(),
+                                 drawn.lists[dreamcast::Scene::Translucent].size(), drawn.textures.size());
+                }
+                if (presented) shownScene_ = drawn.serial;
+            }
+            if (presented) showsScene_ = true;
+        } else if (geometry.shown && fits(geometry)) {
             dreamcast::scanOut(registers, {machine_.videoRam().bytes(), dreamcast::kVramSize}, picture_);
             // A picture that has not changed is shown again only now and
             // then: a program waiting at a still screen then costs the host
@@ -107,12 +135,30 @@ public:
 
     bool frameLimit() const { return frameLimit_; }
 
+    /// A render the display's device is to draw, into framebuffer
+    /// `scene.target`; `intoVram` when the software renderer drew it there too.
+    void sceneDrawn(std::shared_ptr<const dreamcast::Scene> scene, bool intoVram) {
+        const std::uint32_t address = dreamcast::framebufferAddress(scene->target);
+        const std::uint64_t written = intoVram ? writesUnder(address, scene->framebufferBytes) : 0;
+        scenes_[address] = {std::move(scene), intoVram, written};
+        // Renders into textures leave scenes too: only the newest few are kept.
+        while (scenes_.size() > kScenesKept) {
+            auto oldest = scenes_.begin();
+            for (auto at = scenes_.begin(); at != scenes_.end(); ++at)
+                if (at->second.scene->serial < oldest->second.scene->serial) oldest = at;
+            scenes_.erase(oldest);
+        }
+    }
+
     /// Keeps the frame on the screen now, and video RAM if it is wanted, for
     /// the screenshot.
     void capture() {
         captured_ = true;
         captureFrame_ = vblanks_;
         capturedPicture_ = shot_;
+        if (showsScene_) {
+            capturedPicture_.pixels = run_.frames.shownPicture(capturedPicture_.width, capturedPicture_.height);
+        }
         if (run_.options.dumpVram.empty()) return;
         const std::uint8_t* vram = machine_.videoRam().bytes();
         vramDump_.resize(dreamcast::kVramSize);
@@ -126,6 +172,17 @@ public:
     const std::vector<std::uint8_t>& vramDump() const { return vramDump_; }
 
 private:
+    /// The writes counted in the video RAM pages under `bytes` bytes from
+    /// `address` (32-bit path).
+    std::uint64_t writesUnder(std::uint32_t address, std::uint32_t bytes) const {
+        const dreamcast::VideoRam& vram = machine_.videoRam();
+        std::uint64_t sum = 0;
+        constexpr std::uint32_t kStep = 1u << (dreamcast::VideoRam::kPageBits - 2);
+        for (std::uint32_t at = 0; at < bytes; at += kStep)
+            sum += vram.pageVersion(dreamcast::vram64From32((address + at) & dreamcast::kVramMask));
+        return sum;
+    }
+
     static bool fits(const dreamcast::ScanoutGeometry& g) {
         return g.width() > 0 && g.height() > 0 && g.width() <= static_cast<unsigned>(kMaxFrameWidth) &&
                g.height() <= static_cast<unsigned>(kMaxFrameHeight);
@@ -137,6 +194,7 @@ private:
             const std::uint32_t p = picture_.pixels[i];
             rgb565_[i] = static_cast<std::uint16_t>(((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu));
         }
+        showsScene_ = false;
         run_.frames.present(reinterpret_cast<const std::uint8_t*>(rgb565_.data()), static_cast<int>(picture_.width),
                             static_cast<int>(picture_.height));
         shot_ = picture_;
@@ -152,9 +210,19 @@ private:
     std::uint64_t vblanks_ = 0;
     std::uint64_t captureFrame_ = 0;
     bool captured_ = false;
+    /// The device's scenes, by the framebuffer they stand for.
+    struct Drawn {
+        std::shared_ptr<const dreamcast::Scene> scene;
+        bool intoVram = false;
+        std::uint64_t writes = 0; ///< writesUnder its framebuffer, after the software renderer's
+    };
+    std::map<std::uint32_t, Drawn> scenes_;
+    std::uint64_t shownScene_ = 0;
+    bool showsScene_ = false; ///< the screen shows a scene's picture, not a frame
     unsigned sinceShown_ = 0;
     bool frameLimit_ = false;
     static constexpr unsigned kReshowEvery = 30;
+    static constexpr std::size_t kScenesKept = 8;
 };
 
 /// The screenshot and the video RAM dump: of the frame --screenshot-frame
@@ -253,6 +321,11 @@ int runConsoleProgram(const ConsoleRun& run, zr::sh4::BlockRunner runBlock) {
         return true;
     };
     host.vblank = [&screen] { return screen->vblank(); };
+    if (run.sceneScale > 0) {
+        host.scene = [&screen](std::shared_ptr<const dreamcast::Scene> scene, bool intoVram) {
+            screen->sceneDrawn(std::move(scene), intoVram);
+        };
+    }
     host.audio = [&sound](const std::int16_t* stereo, std::size_t frames) { sound.play(stereo, frames); };
     host.controller = [&script, &running, &run] {
         if (script) return controllerState(script->heldAt(running != nullptr ? running->vblanks() : 0));

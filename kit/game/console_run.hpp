@@ -37,6 +37,10 @@ struct ConsoleRun {
     const DiscAudio* music = nullptr;
     /// A second controller in port B, played by the second gamepad.
     bool secondController = false;
+    /// Draws the renders into the framebuffers on the screen on the display's
+    /// graphics device, at this many times the console's resolution (0: all
+    /// by the software renderer, into video RAM).
+    int sceneScale = 0;
 };
 
 /// Boots the disc's program on the machine and runs it until it ends, the

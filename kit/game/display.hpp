@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace dm::dreamcast {
+struct Scene;
+}
+
 namespace dm::game {
 
 /// Largest frame the game may present.
@@ -43,6 +47,17 @@ public:
     /// (width x height, before scaling), read back from the GPU, one
     /// 0x00RRGGBB value per pixel. Used by --verify to check the pixels arrived.
     virtual std::vector<std::uint32_t> readBack() = 0;
+
+    /// Draws a console scene on the device at `scale` (1..4) times its size
+    /// and shows it as present() shows a frame; readBack then returns that
+    /// picture, sceneSize its size. False when the display cannot draw scenes.
+    virtual bool presentScene(const dreamcast::Scene& scene, int scale) {
+        (void)scene;
+        (void)scale;
+        return false;
+    }
+    /// The size of the picture readBack returns after presentScene.
+    virtual void shownSize(int& width, int& height) const { width = height = 0; }
 
     /// Handles pending window events. Returns the key events since the last
     /// call; sets closeRequested when the player closed the window.

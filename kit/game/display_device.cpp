@@ -185,6 +185,7 @@ void VulkanRenderer::createFrameResources() {
 
     upload_ = makeHostBuffer(kMaxFramePixels * 2, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
     download_ = makeHostBuffer(kMaxFramePixels * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+    downloadSize_ = kMaxFramePixels * 4;
     source_ = makeImage(VK_FORMAT_R5G6B5_UNORM_PACK16);
     frame_ = makeImage(VK_FORMAT_R8G8B8A8_UNORM);
 }

@@ -18,6 +18,14 @@ public:
         renderer_.present(pixels, width, height);
     }
     std::vector<std::uint32_t> readBack() override { return renderer_.readBack(); }
+    bool presentScene(const dreamcast::Scene& scene, int scale) override {
+        renderer_.presentScene(scene, scale);
+        return true;
+    }
+    void shownSize(int& width, int& height) const override {
+        width = renderer_.shownWidth();
+        height = renderer_.shownHeight();
+    }
     std::vector<KeyEvent> pollEvents(bool& closeRequested) override {
         closeRequested = false;
         return window_ != nullptr ? window_->pollEvents(closeRequested) : std::vector<KeyEvent>{};

@@ -29,13 +29,39 @@ void VulkanRenderer::present(const std::uint16_t* pixels, int width, int height)
     frameHeight_ = height;
     std::uint32_t index = 0;
     bool toWindow = window_ != nullptr && acquire(index);
-
-    VkCommandBufferBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkCheck(vkResetCommandBuffer(commands_, 0), "resetting the command buffer");
-    vkCheck(vkBeginCommandBuffer(commands_, &begin), "recording a frame");
+    begin();
     recordFrame(commands_);
+    shown_ = frame_.image.get();
+    shownWidth_ = width;
+    shownHeight_ = height;
+    finish(toWindow, index);
+}
+
+void VulkanRenderer::presentScene(const dreamcast::Scene& scene, int scale) {
+    waitForFrame(); // the scene's buffers and images are free again
+    if (!scene_) {
+        scene_ = std::make_unique<SceneRenderer>(
+            physical_, device_.get(), [this](std::uint32_t allowed, VkMemoryPropertyFlags flags) { return memoryType(allowed, flags); });
+    }
+    std::uint32_t index = 0;
+    bool toWindow = window_ != nullptr && acquire(index);
+    begin();
+    scene_->record(commands_, scene, scale);
+    shown_ = scene_->picture();
+    shownWidth_ = scene_->width();
+    shownHeight_ = scene_->height();
+    finish(toWindow, index);
+}
+
+void VulkanRenderer::begin() {
+    VkCommandBufferBeginInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkCheck(vkResetCommandBuffer(commands_, 0), "resetting the command buffer");
+    vkCheck(vkBeginCommandBuffer(commands_, &info), "recording a frame");
+}
+
+void VulkanRenderer::finish(bool toWindow, std::uint32_t index) {
     if (toWindow) recordToWindow(commands_, index);
     vkCheck(vkEndCommandBuffer(commands_), "recording a frame");
     submit(toWindow, index);
@@ -98,8 +124,13 @@ void VulkanRenderer::waitForFrame() {
 }
 
 std::vector<std::uint32_t> VulkanRenderer::readBack() {
-    if (frameWidth_ == 0) return {};  // nothing presented yet
+    if (shownWidth_ == 0) return {};  // nothing presented yet
     waitForFrame();
+    const VkDeviceSize bytes = VkDeviceSize(shownWidth_) * VkDeviceSize(shownHeight_) * 4;
+    if (bytes > downloadSize_) {
+        download_ = makeHostBuffer(bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+        downloadSize_ = bytes;
+    }
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -107,8 +138,8 @@ std::vector<std::uint32_t> VulkanRenderer::readBack() {
     vkCheck(vkBeginCommandBuffer(commands_, &begin), "recording a read-back");
     VkBufferImageCopy copy{};
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    copy.imageExtent = {static_cast<std::uint32_t>(frameWidth_), static_cast<std::uint32_t>(frameHeight_), 1};
-    vkCmdCopyImageToBuffer(commands_, frame_.image.get(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+    copy.imageExtent = {static_cast<std::uint32_t>(shownWidth_), static_cast<std::uint32_t>(shownHeight_), 1};
+    vkCmdCopyImageToBuffer(commands_, shown_, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                            download_.buffer.get(), 1, &copy);
     VkBufferMemoryBarrier toHost{};
     toHost.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
@@ -125,7 +156,7 @@ std::vector<std::uint32_t> VulkanRenderer::readBack() {
     waitForFrame();
 
     const auto* rgba = static_cast<const std::uint8_t*>(download_.mapped);
-    std::vector<std::uint32_t> pixels(std::size_t(frameWidth_) * std::size_t(frameHeight_));
+    std::vector<std::uint32_t> pixels(std::size_t(shownWidth_) * std::size_t(shownHeight_));
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const std::uint8_t* p = rgba + 4 * i;
         pixels[i] = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];

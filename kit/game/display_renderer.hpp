@@ -1,8 +1,10 @@
 #pragma once
+#include "game/display_scene.hpp"
 #include "game/display_vulkan.hpp"
 #include "game/display_window.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,9 @@ struct Swapchain {
 /// A frame is copied into a host buffer, uploaded into an RGB565 image,
 /// converted by the device into an RGBA8 image of the frame's size (what
 /// readBack returns) and, with a window, scaled from there into the swapchain
-/// image inside black bars that keep it 4:3. One frame is in flight at a time.
+/// image inside black bars that keep it 4:3. A console scene is drawn instead
+/// by the scene renderer (display_scene.hpp) into its own image, which is
+/// then shown and read back the same way. One frame is in flight at a time.
 class VulkanRenderer {
 public:
     /// volk must already hold the loader's entry points. window may be null
@@ -48,7 +52,12 @@ public:
     VulkanRenderer& operator=(const VulkanRenderer&) = delete;
 
     void present(const std::uint16_t* pixels, int width, int height);
+    void presentScene(const dreamcast::Scene& scene, int scale);
+    /// The picture last shown, at the size it was made (a frame's, or a
+    /// scene's times its scale).
     std::vector<std::uint32_t> readBack();
+    int shownWidth() const { return shownWidth_; }
+    int shownHeight() const { return shownHeight_; }
     const std::string& deviceName() const { return deviceName_; }
 
 private:
@@ -67,6 +76,8 @@ private:
     void queuePresent(std::uint32_t index);
     // display_renderer.cpp: frames.
     void recordFrame(VkCommandBuffer commands);
+    void begin();
+    void finish(bool toWindow, std::uint32_t index);
     void submit(bool toWindow, std::uint32_t index);
     void waitForFrame();
 
@@ -89,6 +100,11 @@ private:
     Swapchain swapchain_;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    std::unique_ptr<SceneRenderer> scene_; ///< made with the first scene
+    VkImage shown_ = VK_NULL_HANDLE;        ///< frame_ or the scene's picture
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    VkDeviceSize downloadSize_ = 0;
 };
 
 } // namespace dm::game

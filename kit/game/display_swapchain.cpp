@@ -159,14 +159,15 @@ void VulkanRenderer::recordToWindow(VkCommandBuffer commands, std::uint32_t inde
     }
     VkImageBlit blit{};
     blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    blit.srcOffsets[1] = {frameWidth_, frameHeight_, 1};
+    blit.srcOffsets[1] = {shownWidth_, shownHeight_, 1};
     blit.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     blit.dstOffsets[0] = corner;
     blit.dstOffsets[1] = {corner.x + static_cast<std::int32_t>(size.width),
                           corner.y + static_cast<std::int32_t>(size.height), 1};
     // Whole multiples keep pixels sharp; other sizes are smoothed rather than uneven.
-    bool wholeMultiple = size.width % frameWidth_ == 0 && size.height % frameHeight_ == 0;
-    vkCmdBlitImage(commands, frame_.image.get(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target,
+    bool wholeMultiple = size.width % static_cast<std::uint32_t>(shownWidth_) == 0 &&
+                         size.height % static_cast<std::uint32_t>(shownHeight_) == 0;
+    vkCmdBlitImage(commands, shown_, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target,
                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit,
                    wholeMultiple ? VK_FILTER_NEAREST : VK_FILTER_LINEAR);
     changeLayout(commands, target, {.from = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,

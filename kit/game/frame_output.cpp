@@ -55,6 +55,43 @@ std::uint32_t FrameOutput::present(const std::uint8_t* pixels, int width, int he
     return frameNumber_;
 }
 
+bool FrameOutput::presentScene(const dreamcast::Scene& scene, int scale) {
+    const auto start = FrameStats::Clock::now();
+    if (!display_) open();
+    try {
+        if (!display_->presentScene(scene, scale)) return false;
+    } catch (const std::exception& e) {
+        throw GameFault(std::string("the picture cannot be shown: ") + e.what());
+    }
+    ++frameNumber_;
+    stats_.countFrame();
+    if (options_.verify) {
+        int width = 0, height = 0;
+        display_->shownSize(width, height);
+        if (width < 1 || display_->readBack().size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+            throw GameFault("verify failed: the device's picture of the first scene cannot be read back");
+        std::printf("%s: frame 1 (%d x %d) drawn by %s\n", kVerifyOk, width, height, display_->description().c_str());
+        std::fflush(stdout);
+        ended_ = FrameEnd::Verified;
+    } else {
+        pollInput();
+    }
+    stats_.addRendering(FrameStats::Clock::now() - start);
+    return true;
+}
+
+std::vector<std::uint32_t> FrameOutput::shownPicture(unsigned& width, unsigned& height) {
+    width = height = 0;
+    if (!display_) return {};
+    int w = 0, h = 0;
+    display_->shownSize(w, h);
+    std::vector<std::uint32_t> pixels = display_->readBack();
+    if (pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return {};
+    width = static_cast<unsigned>(w);
+    height = static_cast<unsigned>(h);
+    return pixels;
+}
+
 void FrameOutput::checkVerify(const std::vector<std::uint16_t>& frame, int width, int height) {
     const std::vector<std::uint32_t> back = display_->readBack();
     if (const auto difference = compareReadBack(frame, width, height, back)) {

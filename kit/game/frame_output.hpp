@@ -43,6 +43,13 @@ public:
     /// fails, or (under --verify) shows something else than the frame.
     /// The pixels are little-endian 16-bit words, at any alignment.
     std::uint32_t present(const std::uint8_t* pixels, int width, int height);
+    /// Shows a console scene drawn by the display's device at `scale` times
+    /// its size, as present() shows a frame (the F1 overlay is not drawn
+    /// over it). False when the display cannot draw scenes.
+    bool presentScene(const dreamcast::Scene& scene, int scale);
+    /// The picture the display shows now, read back from its device, as
+    /// 0x00RRGGBB: a scene's at the size it was drawn.
+    std::vector<std::uint32_t> shownPicture(unsigned& width, unsigned& height);
 
     /// Takes the window's pending events (also between frames, when the game
     /// reads its input).

@@ -118,7 +118,8 @@ int runGame(const Options& options, const std::filesystem::path& folder, const P
         if (isConsoleDisc(session.index)) {
             return runConsoleProgram({options, session.index, session.disc, session.frames, session.stats,
                                       *session.audio, &session.input, session.saves.get(), &session.music,
-                                      session.settings.secondController},
+                                      session.settings.secondController,
+                                      session.settings.gpuRender ? session.settings.internalScale : 0},
                                      runBlock);
         }
         zr::sh4::Sh4Bus bus;

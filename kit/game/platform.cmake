@@ -26,6 +26,9 @@ add_library(dm_game_platform STATIC
   ${DM_GAME_PLATFORM_DIR}/display_open.cpp
   ${DM_GAME_PLATFORM_DIR}/display_device.cpp
   ${DM_GAME_PLATFORM_DIR}/display_renderer.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_scene.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_scene_setup.cpp
+  ${DM_GAME_PLATFORM_DIR}/display_scene_textures.cpp
   ${DM_GAME_PLATFORM_DIR}/display_swapchain.cpp
   ${DM_GAME_PLATFORM_DIR}/display_vulkan.cpp
   ${DM_GAME_PLATFORM_DIR}/display_library_${DM_GAME_PLATFORM_NAME}.cpp

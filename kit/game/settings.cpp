@@ -21,6 +21,12 @@ bool parseBool(const std::string& text, bool& value) {
     return true;
 }
 
+bool parseRenderer(const std::string& text, bool& gpu) {
+    if (text != "software" && text != "gpu") return false;
+    gpu = text == "gpu";
+    return true;
+}
+
 } // namespace
 
 std::string defaultSettingsText() {
@@ -34,7 +40,11 @@ std::string defaultSettingsText() {
            "# zona_morta: quanto do curso do analogico do controle nao conta, 0 a 90 (por cento).\n"
            "zona_morta = ") + std::to_string(kDefaultDeadZone) + "\n" +
            "# segundo_controle: true liga um segundo controle no console, jogado pelo segundo gamepad.\n"
-           "segundo_controle = false\n";
+           "segundo_controle = false\n" +
+           "# renderizacao: software (exato, o padrao) ou gpu (a placa de video desenha as cenas do console).\n"
+           "renderizacao = software\n"
+           "# resolucao_interna: com renderizacao = gpu, a resolucao do console vezes 1 a 4.\n"
+           "resolucao_interna = 1\n";
 }
 
 Settings parseSettings(std::string_view text, std::vector<std::string>& problems) {
@@ -48,6 +58,8 @@ Settings parseSettings(std::string_view text, std::vector<std::string>& problems
         else if (entry.key == "volume") ok = parseInt(entry.value, 0, 100, settings.volume);
         else if (entry.key == "zona_morta") ok = parseInt(entry.value, 0, kMaxDeadZone, settings.deadZone);
         else if (entry.key == "segundo_controle") ok = parseBool(entry.value, settings.secondController);
+        else if (entry.key == "renderizacao") ok = parseRenderer(entry.value, settings.gpuRender);
+        else if (entry.key == "resolucao_interna") ok = parseInt(entry.value, 1, 4, settings.internalScale);
         else {
             problems.push_back(std::string(kSettingsFile) + " line " + std::to_string(entry.line) +
                                ": unknown setting \"" + entry.key + "\", ignored");

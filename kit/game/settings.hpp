@@ -16,6 +16,11 @@ struct Settings {
     int volume = 100;       ///< percent, 0..100
     int deadZone = kDefaultDeadZone; ///< the gamepad stick's, percent of its travel, 0..kMaxDeadZone
     bool secondController = false; ///< a console program gets a second controller, played by the second gamepad
+    /// A console program's frames drawn by the graphics device (Vulkan)
+    /// instead of the exact software renderer, at this many times the
+    /// console's resolution.
+    bool gpuRender = false;
+    int internalScale = 1; ///< 1..4
 };
 
 /// The file the kit writes when there is none: every setting at its

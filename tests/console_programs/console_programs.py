@@ -304,6 +304,13 @@ def differing_share(path, reference, tolerance=24):
     by more than `tolerance` in some channel (1.0 for pictures of other sizes)."""
     width, height, rows = png_pixels(path)
     ref_width, ref_height, ref_rows = png_pixels(reference)
+    if (width, height) != (ref_width, ref_height) and width * ref_height == height * ref_width:
+        # A picture drawn at another resolution (the graphics device's) is
+        # compared at the reference's, each of its pixels averaged.
+        resized = path + ".reference-size.png"
+        subprocess.run(["convert", path, "-filter", "box", "-resize", "%dx%d!" % (ref_width, ref_height), resized],
+                       check=True)
+        width, height, rows = png_pixels(resized)
     if (width, height) != (ref_width, ref_height):
         return 1.0
     differing = 0
@@ -511,17 +518,23 @@ def run_installed(name, program, game, folder, stem, args):
         with open(script, "w") as f:
             f.write(program.input)
         command += ["--input", script]
+    # The row's settings, then the run's (--settings); none: the game writes
+    # its default file again.
     settings = os.path.join(os.path.dirname(game), "configuracoes.toml")
-    if program.settings is not None:
+    text = (program.settings or "") + (args.settings.replace("\\n", "\n") + "\n" if args.settings else "")
+    if text:
         with open(settings, "w") as f:
-            f.write(program.settings)
+            f.write(text)
     elif os.path.exists(settings):
-        os.remove(settings)  # the game writes the default again
+        os.remove(settings)
     environment = None
     if program.second_pad:
         environment = dict(os.environ, LD_PRELOAD=args.virtual_pad, DM_VIRTUAL_PAD_SECOND="1")
     out, err, code = run_game(command, folder, stem, args, environment)
     problems = check_run(name, program, folder, out, err, code, shot_name)
+    if args.settings and "renderizacao = gpu" in args.settings.replace("\\n", "\n") and program.screenshot \
+            and "drawn by the device" not in err:
+        problems.append("the graphics device drew none of its scenes")
     if program.lcd and "the memory card's screen showed" not in err:
         problems.append("put no picture on the memory card's screen")
     return problems
@@ -577,6 +590,8 @@ def main():
                         "played by gamepads")
     parser.add_argument("--specified", action="store_true",
                         help="run each game built again from the translator's specified files alone")
+    parser.add_argument("--settings", help="the installed game's configuracoes.toml for its runs, lines "
+                        "parted by \\n (e.g. 'renderizacao = gpu\\nresolucao_interna = 2')")
     args = parser.parse_args()
     CORPUS = args.programs
     REFERENCES = os.path.join(os.path.dirname(os.path.abspath(CORPUS)), "references")

@@ -126,6 +126,11 @@ public:
         std::uint32_t flags = 0; ///< bits 28-30 of the control word
     };
     void render() {
+        writeRegions();
+        renderer.render(r);
+    }
+    /// The region array: each tile of `tiles` names the lists set so far.
+    void writeRegions() {
         std::uint32_t at = kRegionsAt;
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             const bool last = i + 1 == tiles.size();
@@ -133,7 +138,6 @@ public:
             for (unsigned l = 0; l < 5; ++l) store(at + 4 * (l + 1), lists_[l] == 0 ? 0x80000000u : lists_[l]);
             at += 24;
         }
-        renderer.render(r);
     }
     std::uint32_t pixel(unsigned x, unsigned y) const { return load(kFramebuffer + (y * 64 + x) * 4); }
 

@@ -37,6 +37,8 @@ TEST(SettingsTest, DefaultsAndValues) {
     EXPECT_EQ(defaults.volume, 100);
     EXPECT_EQ(defaults.deadZone, 25);
     EXPECT_FALSE(defaults.secondController);
+    EXPECT_FALSE(defaults.gpuRender);
+    EXPECT_EQ(defaults.internalScale, 1);
     EXPECT_TRUE(problems.empty());
 
     const Settings set = parseSettings(
@@ -47,6 +49,23 @@ TEST(SettingsTest, DefaultsAndValues) {
     EXPECT_EQ(set.deadZone, 90);
     EXPECT_TRUE(set.secondController);
     EXPECT_TRUE(problems.empty());
+
+    const Settings gpu = parseSettings("renderizacao = gpu\nresolucao_interna = 4\n", problems);
+    EXPECT_TRUE(gpu.gpuRender);
+    EXPECT_EQ(gpu.internalScale, 4);
+    EXPECT_FALSE(parseSettings("renderizacao = gpu\nrenderizacao = software\n", problems).gpuRender);
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(SettingsTest, TheRendererAndItsScaleOutOfRangeKeepTheDefault) {
+    for (const char* line : {"renderizacao = vulkan\n", "renderizacao = GPU\n", "resolucao_interna = 0\n",
+                             "resolucao_interna = 5\n", "resolucao_interna = 2x\n"}) {
+        std::vector<std::string> problems;
+        const Settings settings = parseSettings(line, problems);
+        EXPECT_FALSE(settings.gpuRender) << line;
+        EXPECT_EQ(settings.internalScale, 1) << line;
+        EXPECT_EQ(problems.size(), 1u) << line;
+    }
 }
 
 TEST(SettingsTest, BadLinesKeepTheDefaultAndAreReportedOnce) {
@@ -72,7 +91,7 @@ TEST(SettingsTest, BadLinesKeepTheDefaultAndAreReportedOnce) {
 TEST(SettingsTest, TheDefaultFileIsWrittenOnlyWhenMissing) {
     TempFolder folder;
     EXPECT_EQ(loadSettings(folder.path()).scale, 2);
-    EXPECT_EQ(dm::testing::readLines(folder / kSettingsFile).size(), 11u);
+    EXPECT_EQ(dm::testing::readLines(folder / kSettingsFile).size(), 15u);
     dm::testing::writeFile(folder / kSettingsFile, "escala = 4\n");
     EXPECT_EQ(loadSettings(folder.path()).scale, 4);
     EXPECT_EQ(readTextFile(folder / kSettingsFile), "escala = 4\n");

@@ -15,6 +15,8 @@ public:
     FogTable(std::uint32_t density, const std::array<std::uint32_t, 128>& table);
     /// The fog's weight, 0 to 255, at depth `invW`.
     unsigned at(float invW) const;
+    /// FOG_DENSITY as the factor it is.
+    float density() const { return density_; }
 
 private:
     float density_;

@@ -30,6 +30,16 @@ float colourChannel(std::uint32_t argb, unsigned shift) { return static_cast<flo
 
 } // namespace
 
+// Culling sees the winding the strip's first triangle has: every other
+// triangle of a strip is wound the other way round.
+bool culledAway(float det, bool odd, std::uint32_t isp, float cullValue) {
+    const float facing = odd ? -det : det;
+    const unsigned cull = isp_word::cullMode(isp);
+    if (cull != 0 && std::fabs(det) < cullValue) return true;
+    if (cull == 2 && facing < 0) return true;
+    return cull == 3 && facing > 0;
+}
+
 bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue, bool background,
                    TriangleSetup& out) {
     const float ox = static_cast<float>(originX), oy = static_cast<float>(originY);
@@ -42,15 +52,7 @@ bool setupTriangle(const Triangle& t, int originX, int originY, float cullValue,
     // A background plane whose vertices say nothing of its slope is level.
     if (det == 0.0f && !background) return false;
     const std::uint32_t isp = t.words.isp;
-    if (!background) {
-        // Culling sees the winding the strip's first triangle has: every
-        // other triangle of a strip is wound the other way round.
-        const float facing = t.odd ? -det : det;
-        const unsigned cull = isp_word::cullMode(isp);
-        if (cull != 0 && std::fabs(det) < cullValue) return false;
-        if (cull == 2 && facing < 0) return false;
-        if (cull == 3 && facing > 0) return false;
-    }
+    if (!background && culledAway(det, t.odd, isp, cullValue)) return false;
 
     out.words = t.words;
     if (background) {

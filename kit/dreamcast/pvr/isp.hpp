@@ -64,6 +64,11 @@ struct VolumeTriangle {
     unsigned mode = 0;   ///< ISP word bits 31-29
 };
 
+/// Whether the ISP word's culling mode drops a triangle whose vertices'
+/// cross product is `det` (positive: clockwise on the screen, y down);
+/// `odd` for an odd triangle of a strip. `cullValue` is FPU_CULL_VAL.
+bool culledAway(float det, bool odd, std::uint32_t isp, float cullValue);
+
 /// Sets `t` up for the tile whose top left pixel is (originX, originY);
 /// false if it is culled, degenerate or misses the tile. `cullValue` is
 /// FPU_CULL_VAL as a float. A background plane covers the whole tile.

@@ -139,6 +139,8 @@ void ObjectListReader::strip(std::uint32_t entry, std::vector<Triangle>& out) {
         t.v[1] = vertices[i + 1];
         t.v[2] = vertices[i + 2];
         t.odd = i & 1u;
+        t.source = address;
+        t.inPolygon = i;
     }
 }
 
@@ -159,6 +161,7 @@ void ObjectListReader::array(std::uint32_t entry, bool quads, std::vector<Triang
         a.v[0] = v[0];
         a.v[1] = v[1];
         a.v[2] = v[2];
+        a.source = address;
         if (!quads) continue;
         // A quad (a sprite) is drawn as its two halves, wound the same way.
         Triangle& b = out.emplace_back();
@@ -166,6 +169,8 @@ void ObjectListReader::array(std::uint32_t entry, bool quads, std::vector<Triang
         b.v[0] = v[0];
         b.v[1] = v[2];
         b.v[2] = v[3];
+        b.source = address;
+        b.inPolygon = 1;
     }
 }
 

@@ -39,6 +39,10 @@ struct Triangle {
     PolygonWords words;
     Vertex v[3];
     bool odd = false; ///< an odd triangle of a strip: its winding is the other way round
+    /// Where its polygon's parameters start (32-bit path), and which of the
+    /// polygon's triangles it is: the same in every tile the polygon is listed in.
+    std::uint32_t source = 0;
+    unsigned inPolygon = 0;
 };
 
 /// A region array entry.

@@ -6,6 +6,7 @@ target_sources(dm_dreamcast PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/render_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scanout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scene_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ta.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ta_fifo.cpp

@@ -34,6 +34,7 @@ struct TextureCache::State {
         std::vector<std::uint32_t> palette;  ///< the entries it uses, as they were
         std::uint64_t lastUse = 0;
         std::uint64_t render = 0;
+        std::uint64_t version = 0;
     };
 
     explicit State(const VideoRam& v) : vram(v) {}
@@ -45,6 +46,7 @@ struct TextureCache::State {
     std::uint64_t uses = 0;
     std::uint64_t render = 0;
     std::size_t bytes = 0;
+    std::uint64_t decodes = 0;
     bool loggedPastEnd = false;
     std::function<void(const std::string&)> log;
 
@@ -90,6 +92,7 @@ struct TextureCache::State {
         for (unsigned i = 0; i < layout.paletteEntries; ++i) {
             entry.palette[i] = paletteEntry(registers, layout.paletteBase + i);
         }
+        entry.version = ++decodes;
         const std::size_t before = entry.texture.bytes();
         entry.texture.decode(layout, vram.bytes(), registers.palette, registers.paletteControl);
         bytes = bytes - before + entry.texture.bytes();
@@ -125,6 +128,10 @@ TextureCache::TextureCache(const VideoRam& vram) : state_(std::make_unique<State
 TextureCache::~TextureCache() = default;
 
 const Texture& TextureCache::get(std::uint32_t tcw, std::uint32_t tsp, const TextureRegisters& registers) {
+    return *find(tcw, tsp, registers).texture;
+}
+
+TextureCache::Found TextureCache::find(std::uint32_t tcw, std::uint32_t tsp, const TextureRegisters& registers) {
     State& s = *state_;
     const TextureLayout layout = textureLayout(tcw, tsp, registers.textControl);
     // A texture is named by its TCW, its size and, for a strided one, the
@@ -152,7 +159,7 @@ const Texture& TextureCache::get(std::uint32_t tcw, std::uint32_t tsp, const Tex
     entry->render = s.render;
     s.lastKey = key;
     s.last = entry;
-    return entry->texture;
+    return {&entry->texture, key, entry->version, entry->layout.address, entry->layout.bytes};
 }
 
 std::uint32_t TextureCache::sample(const Texture& texture, float u, float v, float lod, std::uint32_t tsp) const {

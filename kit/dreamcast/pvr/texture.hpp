@@ -56,6 +56,17 @@ public:
     /// stays good until the cache evicts it (see beginRender) or is cleared.
     const Texture& get(std::uint32_t tcw, std::uint32_t tsp, const TextureRegisters& registers);
 
+    /// get()'s texture with what names it in the cache and a number that
+    /// changes each time it is decoded again: a copy kept elsewhere (on the
+    /// host's graphics device) is good while the key and version match.
+    struct Found {
+        const Texture* texture = nullptr;
+        std::uint64_t key = 0;
+        std::uint64_t version = 0;
+        std::uint32_t address = 0, bytes = 0; ///< the video RAM it is read from, in the 64-bit path's order
+    };
+    Found find(std::uint32_t tcw, std::uint32_t tsp, const TextureRegisters& registers);
+
     /// The filtered texel colour, 0xAARRGGBB, at (u, v) where 1.0 spans the
     /// texture's width or height; `tsp` gives the filter, clamp, flip and
     /// mipmap bias; `lod` is log2 of texels per pixel (0 at one texel per pixel).
