@@ -56,6 +56,13 @@ public:
         (void)scale;
         return false;
     }
+    /// Draws a console scene as presentScene does without showing it: for a
+    /// picture the game puts something over before it shows it.
+    virtual bool drawScene(const dreamcast::Scene& scene, int scale) {
+        (void)scene;
+        (void)scale;
+        return false;
+    }
     /// The size of the picture readBack returns after presentScene.
     virtual void shownSize(int& width, int& height) const { width = height = 0; }
 

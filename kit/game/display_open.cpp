@@ -19,7 +19,11 @@ public:
     }
     std::vector<std::uint32_t> readBack() override { return renderer_.readBack(); }
     bool presentScene(const dreamcast::Scene& scene, int scale) override {
-        renderer_.presentScene(scene, scale);
+        renderer_.presentScene(scene, scale, true);
+        return true;
+    }
+    bool drawScene(const dreamcast::Scene& scene, int scale) override {
+        renderer_.presentScene(scene, scale, false);
         return true;
     }
     void shownSize(int& width, int& height) const override {

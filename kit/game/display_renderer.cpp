@@ -37,14 +37,14 @@ void VulkanRenderer::present(const std::uint16_t* pixels, int width, int height)
     finish(toWindow, index);
 }
 
-void VulkanRenderer::presentScene(const dreamcast::Scene& scene, int scale) {
+void VulkanRenderer::presentScene(const dreamcast::Scene& scene, int scale, bool show) {
     waitForFrame(); // the scene's buffers and images are free again
     if (!scene_) {
         scene_ = std::make_unique<SceneRenderer>(
             physical_, device_.get(), [this](std::uint32_t allowed, VkMemoryPropertyFlags flags) { return memoryType(allowed, flags); });
     }
     std::uint32_t index = 0;
-    bool toWindow = window_ != nullptr && acquire(index);
+    bool toWindow = show && window_ != nullptr && acquire(index);
     begin();
     scene_->record(commands_, scene, scale);
     shown_ = scene_->picture();

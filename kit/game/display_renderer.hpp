@@ -52,7 +52,8 @@ public:
     VulkanRenderer& operator=(const VulkanRenderer&) = delete;
 
     void present(const std::uint16_t* pixels, int width, int height);
-    void presentScene(const dreamcast::Scene& scene, int scale);
+    /// Draws the scene; into the window too when `show` and there is one.
+    void presentScene(const dreamcast::Scene& scene, int scale, bool show);
     /// The picture last shown, at the size it was made (a frame's, or a
     /// scene's times its scale).
     std::vector<std::uint32_t> readBack();

@@ -6,6 +6,7 @@
 #include "game/key_names.hpp"
 #include "game/overlay.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -58,6 +59,7 @@ std::uint32_t FrameOutput::present(const std::uint8_t* pixels, int width, int he
 bool FrameOutput::presentScene(const dreamcast::Scene& scene, int scale) {
     const auto start = FrameStats::Clock::now();
     if (!display_) open();
+    if (overlay_ && !options_.verify) return presentSceneUnderOverlay(scene, scale);
     try {
         if (!display_->presentScene(scene, scale)) return false;
     } catch (const std::exception& e) {
@@ -77,6 +79,34 @@ bool FrameOutput::presentScene(const dreamcast::Scene& scene, int scale) {
         pollInput();
     }
     stats_.addRendering(FrameStats::Clock::now() - start);
+    return true;
+}
+
+/// The scene drawn, read back, brought within the largest frame by an
+/// integer step, and shown as a frame is, under the overlay.
+bool FrameOutput::presentSceneUnderOverlay(const dreamcast::Scene& scene, int scale) {
+    try {
+        if (!display_->drawScene(scene, scale)) return false;
+    } catch (const std::exception& e) {
+        throw GameFault(std::string("the picture cannot be shown: ") + e.what());
+    }
+    int width = 0, height = 0;
+    display_->shownSize(width, height);
+    const std::vector<std::uint32_t> picture = display_->readBack();
+    if (width < 1 || height < 1 || picture.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return false;
+    const int step = std::max((width + kMaxFrameWidth - 1) / kMaxFrameWidth, (height + kMaxFrameHeight - 1) / kMaxFrameHeight);
+    const int shownWidth = width / step, shownHeight = height / step;
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(shownWidth) * static_cast<std::size_t>(shownHeight));
+    for (int y = 0; y < shownHeight; ++y) {
+        for (int x = 0; x < shownWidth; ++x) {
+            const std::uint32_t p = picture[static_cast<std::size_t>(y * step) * static_cast<std::size_t>(width) +
+                                            static_cast<std::size_t>(x * step)];
+            frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(shownWidth) + static_cast<std::size_t>(x)] =
+                static_cast<std::uint16_t>(((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu));
+        }
+    }
+    present(reinterpret_cast<const std::uint8_t*>(frame.data()), shownWidth, shownHeight);
     return true;
 }
 

@@ -44,8 +44,9 @@ public:
     /// The pixels are little-endian 16-bit words, at any alignment.
     std::uint32_t present(const std::uint8_t* pixels, int width, int height);
     /// Shows a console scene drawn by the display's device at `scale` times
-    /// its size, as present() shows a frame (the F1 overlay is not drawn
-    /// over it). False when the display cannot draw scenes.
+    /// its size, as present() shows a frame; with the F1 overlay open, the
+    /// picture is read back and shown at most at the largest frame's size,
+    /// under the overlay. False when the display cannot draw scenes.
     bool presentScene(const dreamcast::Scene& scene, int scale);
     /// The picture the display shows now, read back from its device, as
     /// 0x00RRGGBB: a scene's at the size it was drawn.
@@ -69,6 +70,7 @@ private:
     void open();
     void handleKey(const KeyEvent& event);
     void pollPad();
+    bool presentSceneUnderOverlay(const dreamcast::Scene& scene, int scale);
     void checkVerify(const std::vector<std::uint16_t>& frame, int width, int height);
 
     FrameOptions options_;

@@ -1,6 +1,7 @@
 // Frames on their way to the display: the --verify check, the frame limit,
 // the window's keys (quit, full screen, the F1 overlay), the gamepad and the
 // pacing.
+#include "dreamcast/pvr/scene.hpp"
 #include "game/fault.hpp"
 #include "game/frame_output.hpp"
 #include "game/overlay.hpp"
@@ -176,6 +177,37 @@ TEST_F(FrameOutputTest, TheOverlayHoldsThePadAndNamesIt) {
     std::vector<std::uint16_t> expected = black;
     drawOverlay(expected, 160, 40, {"HELLO", "CONTROLE: Test Pad"});
     EXPECT_EQ(display.frames.back(), expected);
+}
+
+TEST_F(FrameOutputTest, AScenesPictureIsShownUnderTheOverlayWithinTheLargestFrame) {
+    const dreamcast::Scene scene;
+    EXPECT_TRUE(frames().presentScene(scene, 2));
+    EXPECT_EQ(display.scenesShown, 1);
+    EXPECT_TRUE(display.frames.empty());
+    // The device's picture at 2x: white, with one red pixel at (2, 2),
+    // which the halving keeps at (1, 1).
+    display.sceneWidth = 1280;
+    display.sceneHeight = 960;
+    display.readBack.assign(1280u * 960u, 0x00FFFFFFu);
+    display.readBack[2 * 1280 + 2] = 0x00FF0000u;
+    display.events.push_back({{"F1", true}});
+    frames().pollEvents();
+    EXPECT_TRUE(frames().presentScene(scene, 2));
+    EXPECT_EQ(display.scenesShown, 1);
+    EXPECT_EQ(display.scenesDrawn, 1);
+    ASSERT_EQ(display.frames.size(), 1u);
+    EXPECT_EQ(display.width, 640);
+    EXPECT_EQ(display.height, 480);
+    std::vector<std::uint16_t> expected(640u * 480u, 0xFFFF);
+    expected[1 * 640 + 1] = 0xF800;
+    drawOverlay(expected, 640, 480, withPadLine({"HELLO"}, ""));
+    EXPECT_EQ(display.frames.back(), expected);
+    // Closed again: the device shows its own picture.
+    display.events.push_back({{"F1", true}});
+    frames().pollEvents();
+    EXPECT_TRUE(frames().presentScene(scene, 2));
+    EXPECT_EQ(display.scenesShown, 2);
+    EXPECT_EQ(display.frames.size(), 1u);
 }
 
 TEST_F(FrameOutputTest, APadButtonBoundToQuitEndsTheGameWhenPressed) {

@@ -27,6 +27,9 @@ struct FakeDisplayLog {
     /// readBack returns this when set, else the frame widened by bit copying.
     std::vector<std::uint32_t> readBack;
     std::string openError; ///< opening the display throws this when set
+    int scenesShown = 0;   ///< presentScene calls
+    int scenesDrawn = 0;   ///< drawScene calls
+    int sceneWidth = 0, sceneHeight = 0; ///< what shownSize says
 };
 
 class FakeDisplay : public Display {
@@ -62,6 +65,18 @@ public:
         std::vector<KeyEvent> batch = log_.events.front();
         log_.events.pop_front();
         return batch;
+    }
+    bool presentScene(const dreamcast::Scene&, int) override {
+        ++log_.scenesShown;
+        return true;
+    }
+    bool drawScene(const dreamcast::Scene&, int) override {
+        ++log_.scenesDrawn;
+        return true;
+    }
+    void shownSize(int& width, int& height) const override {
+        width = log_.sceneWidth;
+        height = log_.sceneHeight;
     }
     void setFullScreen(bool on) override { log_.fullScreen = on; }
     bool fullScreen() const override { return log_.fullScreen; }
