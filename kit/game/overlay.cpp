@@ -108,6 +108,9 @@ std::vector<std::string> overlayText(const Controls& controls, const Settings& s
     lines.push_back("ESCALA " + std::to_string(settings.scale) + ", TELA CHEIA " +
                     (settings.fullScreen ? "SIM" : "NAO") + ", VOLUME " + std::to_string(settings.volume) +
                     ", ZONA MORTA " + std::to_string(settings.deadZone));
+    lines.push_back("RENDERIZACAO " +
+                    (settings.gpuRender ? "GPU " + std::to_string(settings.internalScale) + "X" : std::string("SOFTWARE")) +
+                    ", SEGUNDO CONTROLE " + (settings.secondController ? "SIM" : "NAO"));
     lines.push_back("(" + std::string(kSettingsFile) + ", " + kControlsFile + ")");
     return lines;
 }

@@ -231,11 +231,17 @@ TEST(OverlayTest, DrawsTextInsideTheFrame) {
 
 TEST(OverlayTest, ListsEveryActionAndTheSettings) {
     const auto lines = overlayText(defaultControls(), Settings{});
-    EXPECT_EQ(lines.size(), 1 + kActionCount + 3);
+    EXPECT_EQ(lines.size(), 1 + kActionCount + 4);
     EXPECT_EQ(lines[1], "start: Enter / Start");
     EXPECT_EQ(lines[9], "direcional_direita: L / Right");
     EXPECT_EQ(lines[kActionCount], "sair: Escape");
     EXPECT_EQ(lines[kActionCount + 2], "ESCALA 2, TELA CHEIA NAO, VOLUME 100, ZONA MORTA 25");
+    EXPECT_EQ(lines[kActionCount + 3], "RENDERIZACAO SOFTWARE, SEGUNDO CONTROLE NAO");
+    Settings console;
+    console.gpuRender = true;
+    console.internalScale = 3;
+    console.secondController = true;
+    EXPECT_EQ(overlayText(defaultControls(), console)[kActionCount + 3], "RENDERIZACAO GPU 3X, SEGUNDO CONTROLE SIM");
     // Every line fits a 320-pixel frame (6 pixels a letter, 4 of margin each side).
     for (const std::string& line : withPadLine(lines, std::string(60, 'W'))) EXPECT_LE(8 + 6 * line.size(), 320u) << line;
 }
