@@ -29,8 +29,8 @@ StereoLevel panned(std::int32_t sample, std::uint32_t attenuation, unsigned pan)
     const unsigned steps = pan & 0xFu;
     const std::uint32_t lowered = steps == 0xF ? 0x400 : attenuation + steps * 32;
     const bool rightDown = (pan & 0x10u) != 0;
-    const std::int32_t full = sample * attenuationGain(attenuation) >> 16;
-    const std::int32_t down = sample * attenuationGain(lowered) >> 16;
+    const auto full = static_cast<std::int32_t>(std::int64_t{sample} * attenuationGain(attenuation) >> 16);
+    const auto down = static_cast<std::int32_t>(std::int64_t{sample} * attenuationGain(lowered) >> 16);
     return rightDown ? StereoLevel{full, down} : StereoLevel{down, full};
 }
 

@@ -113,7 +113,7 @@ std::uint32_t AicaDsp::read(std::uint32_t offset) const {
         return offset - kMems < mems_.size() * 8 ? splitRead(mems_[(offset - kMems) / 8], (offset >> 2) & 1, 8) : 0;
     }
     if (offset >= kMixs && offset < kEfreg) return splitRead(mixs_[(offset - kMixs) / 8], (offset >> 2) & 1, 4);
-    if (offset >= kEfreg && offset < kExts) return static_cast<std::uint32_t>(efreg_[(offset - kEfreg) / 4]) & 0xFFFFu;
+    if (offset >= kEfreg && offset < kExts) return static_cast<std::uint32_t>(output((offset - kEfreg) / 4)) & 0xFFFFu;
     if (offset >= kExts && offset < kEnd) return static_cast<std::uint32_t>(exts_[(offset - kExts) / 4]) & 0xFFFFu;
     return 0;
 }
@@ -176,7 +176,9 @@ void AicaDsp::run(std::int16_t cdLeft, std::int16_t cdRight, std::uint8_t* ram, 
         case 2: shifted = signExtend(acc * 2, 24); break;
         default: shifted = signExtend(acc, 24); break;
         }
-        acc = static_cast<std::int32_t>((std::int64_t{x} * signExtend(y, 13)) >> 12) + b;
+        // The accumulator is 26 bits wide: a sum past them wraps.
+        const std::int64_t sum = ((std::int64_t{x} * signExtend(y, 13)) >> 12) + b;
+        acc = signExtend(static_cast<std::int32_t>(sum & 0x3FFFFFF), 26);
         if (s.twt) temp_[(s.twa + dec_) & 0x7F] = shifted;
         if (s.frcl) frc = s.shift == 3 ? shifted & 0xFFF : (shifted >> 11) & 0x1FFF;
         // The ring buffer (or, through TABLE, a table anywhere in the first

@@ -13,6 +13,7 @@
 // 0x4400 (32), each value as its low 8 bits and then its high 16 bits, MIXS
 // 0x4500 (16, its low 4 bits and high 16), EFREG 0x4580 (16) and EXTS 0x45C0
 // (2), every 16-bit value in the low half of a word.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -44,8 +45,8 @@ public:
     /// sides; the outputs are then output(), and the inputs start again from 0.
     /// `ram` is sound RAM (`ramWords` 16-bit words, a power of two).
     void run(std::int16_t cdLeft, std::int16_t cdRight, std::uint8_t* ram, std::uint32_t ramWords);
-    /// Output n as a 16-bit sample.
-    std::int32_t output(unsigned n) const { return efreg_[n]; }
+    /// Output n as a 16-bit sample (its sum held within 16 bits).
+    std::int32_t output(unsigned n) const { return std::clamp(efreg_[n], -32768, 32767); }
 
     /// The memory's 16-bit floating form of a 24-bit value, and back.
     static std::uint16_t pack(std::int32_t value);
