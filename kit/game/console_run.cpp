@@ -71,6 +71,19 @@ private:
     bool pendingReturn_ = false;
 };
 
+/// Adds the time from its making to its end to the stats' system calls.
+class SystemTime {
+public:
+    explicit SystemTime(FrameStats& stats) : stats_(stats), start_(FrameStats::Clock::now()) {}
+    ~SystemTime() { stats_.addSystemCall(FrameStats::Clock::now() - start_); }
+    SystemTime(const SystemTime&) = delete;
+    SystemTime& operator=(const SystemTime&) = delete;
+
+private:
+    FrameStats& stats_;
+    FrameStats::Clock::time_point start_;
+};
+
 /// What the screen shows at each vblank, sent to the game's frames.
 class Screen {
 public:
@@ -78,6 +91,9 @@ public:
 
     /// A vblank: shows the picture when the display is on. False ends the run.
     bool vblank() {
+        // The host's side of a vblank counts as the kit's own system calls
+        // do in the stats: the picture, the window's events, the pads.
+        const SystemTime counted(run_.stats);
         ++vblanks_;
         const auto registers = dreamcast::ScanoutRegisters::read(
             [this](std::uint32_t offset) { return machine_.pvr().word(offset); });
