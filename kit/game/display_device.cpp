@@ -200,29 +200,9 @@ std::uint32_t VulkanRenderer::memoryType(std::uint32_t allowed, VkMemoryProperty
 }
 
 HostBuffer VulkanRenderer::makeHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage) {
-    VkDevice device = device_.get();
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = size;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    HostBuffer result;
-    VkBuffer buffer = VK_NULL_HANDLE;
-    vkCheck(vkCreateBuffer(device, &info, nullptr, &buffer), "creating a buffer");
-    result.buffer = VkOwned<VkBuffer>(buffer, [device](VkBuffer b) { vkDestroyBuffer(device, b, nullptr); });
-    VkMemoryRequirements needs{};
-    vkGetBufferMemoryRequirements(device, buffer, &needs);
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = needs.size;
-    allocation.memoryTypeIndex =
-        memoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    vkCheck(vkAllocateMemory(device, &allocation, nullptr, &memory), "allocating buffer memory");
-    result.memory = VkOwned<VkDeviceMemory>(memory, [device](VkDeviceMemory m) { vkFreeMemory(device, m, nullptr); });
-    vkCheck(vkBindBufferMemory(device, buffer, memory, 0), "binding buffer memory");
-    vkCheck(vkMapMemory(device, memory, 0, VK_WHOLE_SIZE, 0, &result.mapped), "mapping buffer memory");
-    return result;  // its members go in reverse order: the buffer before its memory
+    return dm::game::makeHostBuffer(
+        device_.get(), [this](std::uint32_t allowed, VkMemoryPropertyFlags flags) { return memoryType(allowed, flags); },
+        size, usage, "buffer");
 }
 
 DeviceImage VulkanRenderer::makeImage(VkFormat format) {

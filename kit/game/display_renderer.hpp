@@ -10,13 +10,6 @@
 
 namespace dm::game {
 
-/// A buffer in host-visible, coherent memory, mapped for its whole life.
-struct HostBuffer {
-    VkOwned<VkDeviceMemory> memory;
-    VkOwned<VkBuffer> buffer;
-    void* mapped = nullptr;
-};
-
 /// An image of kMaxFrameWidth x kMaxFrameHeight in device memory; frames use
 /// its top-left corner, so a change of frame size needs no new image.
 struct DeviceImage {

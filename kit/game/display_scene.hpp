@@ -22,7 +22,7 @@ public:
     /// The registers' uniform block: the fog table, three colours, the density.
     static constexpr VkDeviceSize kRegistersBytes = 16 * 16 + 3 * 16 + 16;
     /// `memoryType(allowed, flags)` picks the device's memory type.
-    using MemoryType = std::function<std::uint32_t(std::uint32_t, VkMemoryPropertyFlags)>;
+    using MemoryType = MemoryTypeFinder;
     SceneRenderer(VkPhysicalDevice physical, VkDevice device, MemoryType memoryType);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -36,10 +36,7 @@ public:
     int height() const { return static_cast<int>(extent_.height); }
 
 private:
-    struct Buffer {
-        VkOwned<VkDeviceMemory> memory;
-        VkOwned<VkBuffer> buffer;
-        void* mapped = nullptr;
+    struct Buffer : HostBuffer {
         VkDeviceSize size = 0;
     };
     struct Image {

@@ -296,28 +296,8 @@ void SceneRenderer::ensureBuffer(Buffer& buffer, VkDeviceSize size, VkBufferUsag
     if (buffer.size >= size) return;
     VkDeviceSize grown = 1 << 16;
     while (grown < size) grown *= 2;
-    VkDevice device = device_;
     buffer = Buffer{};
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = grown;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VkBuffer handle = VK_NULL_HANDLE;
-    vkCheck(vkCreateBuffer(device, &info, nullptr, &handle), "creating a scene buffer");
-    VkMemoryRequirements needs{};
-    vkGetBufferMemoryRequirements(device, handle, &needs);
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = needs.size;
-    allocation.memoryTypeIndex =
-        memoryType_(needs.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    vkCheck(vkAllocateMemory(device, &allocation, nullptr, &memory), "allocating scene buffer memory");
-    buffer.memory = {memory, [device](VkDeviceMemory m) { vkFreeMemory(device, m, nullptr); }};
-    buffer.buffer = {handle, [device](VkBuffer b) { vkDestroyBuffer(device, b, nullptr); }};
-    vkCheck(vkBindBufferMemory(device, handle, memory, 0), "binding scene buffer memory");
-    vkCheck(vkMapMemory(device, memory, 0, VK_WHOLE_SIZE, 0, &buffer.mapped), "mapping scene buffer memory");
+    static_cast<HostBuffer&>(buffer) = makeHostBuffer(device_, memoryType_, grown, usage, "scene buffer");
     buffer.size = grown;
 }
 

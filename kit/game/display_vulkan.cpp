@@ -49,4 +49,30 @@ void changeLayout(VkCommandBuffer commands, VkImage image, const LayoutChange& c
     vkCmdPipelineBarrier(commands, change.fromStage, change.toStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 
+HostBuffer makeHostBuffer(VkDevice device, const MemoryTypeFinder& memoryType, VkDeviceSize size,
+                          VkBufferUsageFlags usage, const std::string& what) {
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = size;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    HostBuffer result;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    vkCheck(vkCreateBuffer(device, &info, nullptr, &buffer), ("creating a " + what).c_str());
+    result.buffer = VkOwned<VkBuffer>(buffer, [device](VkBuffer b) { vkDestroyBuffer(device, b, nullptr); });
+    VkMemoryRequirements needs{};
+    vkGetBufferMemoryRequirements(device, buffer, &needs);
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.allocationSize = needs.size;
+    allocation.memoryTypeIndex =
+        memoryType(needs.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    vkCheck(vkAllocateMemory(device, &allocation, nullptr, &memory), ("allocating " + what + " memory").c_str());
+    result.memory = VkOwned<VkDeviceMemory>(memory, [device](VkDeviceMemory m) { vkFreeMemory(device, m, nullptr); });
+    vkCheck(vkBindBufferMemory(device, buffer, memory, 0), ("binding " + what + " memory").c_str());
+    vkCheck(vkMapMemory(device, memory, 0, VK_WHOLE_SIZE, 0, &result.mapped), ("mapping " + what + " memory").c_str());
+    return result;
+}
+
 } // namespace dm::game

@@ -3,7 +3,9 @@
 // through volk's pointers, filled at run time from the loader library.
 #include <volk.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace dm::game {
@@ -65,5 +67,21 @@ struct LayoutChange {
 
 /// Records the change for the whole colour image (one level, one layer).
 void changeLayout(VkCommandBuffer commands, VkImage image, const LayoutChange& change);
+
+/// A buffer in host-visible, coherent memory, mapped for its whole life
+/// (its members go in reverse order: the buffer before its memory).
+struct HostBuffer {
+    VkOwned<VkDeviceMemory> memory;
+    VkOwned<VkBuffer> buffer;
+    void* mapped = nullptr;
+};
+
+/// The memory type index of `allowed` types that has all of `flags`.
+using MemoryTypeFinder = std::function<std::uint32_t(std::uint32_t allowed, VkMemoryPropertyFlags flags)>;
+
+/// Makes and maps such a buffer; a failure names `what` ("buffer": "creating
+/// a buffer", "allocating buffer memory", ...).
+HostBuffer makeHostBuffer(VkDevice device, const MemoryTypeFinder& memoryType, VkDeviceSize size,
+                          VkBufferUsageFlags usage, const std::string& what);
 
 } // namespace dm::game
